@@ -1,0 +1,17 @@
+#pragma once
+// Every fatal path and the normal end leave the process through here.
+
+namespace kolvo {
+
+constexpr int kExitBadContainer = 251;  // container or colour table resource bad
+constexpr int kExitNoWindow = 252;      // the main window could not be created
+constexpr int kExitNoMemory = 253;      // memory manager failed or ran out
+
+// Releases what the process-wide objects hold that the system would not
+// (the heap), returns the foreground, and ends the process with `code`.
+[[noreturn]] void ExitRoutine(int code);
+
+// The out-of-memory box in the current language, then ExitRoutine(253).
+[[noreturn]] void OutOfMemory();
+
+}  // namespace kolvo
