@@ -1,0 +1,16 @@
+# The builder's sources (without main) as a library for the tests of tests/tools/.
+file(GLOB_RECURSE KOLVO_BUILDER_LIB_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tools/builder/*.cpp)
+list(FILTER KOLVO_BUILDER_LIB_SOURCES EXCLUDE REGEX "/tools/builder/main\\.cpp$")
+if(KOLVO_BUILDER_LIB_SOURCES)
+  add_library(kolvo_builder_lib STATIC ${KOLVO_BUILDER_LIB_SOURCES})
+  target_link_libraries(kolvo_builder_lib PUBLIC kolvo_system PNG::PNG)
+  file(GLOB KOLVO_BUILDER_TESTS CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/tools/*_test.cpp)
+  foreach(test_source ${KOLVO_BUILDER_TESTS})
+    get_filename_component(test_name ${test_source} NAME_WE)
+    target_link_libraries(${test_name} PRIVATE kolvo_builder_lib)
+    if(TARGET kolvo-build)
+      # The command-line tests run the built tool.
+      add_dependencies(${test_name} kolvo-build)
+    endif()
+  endforeach()
+endif()

@@ -1,0 +1,42 @@
+#!/usr/bin/env bash
+# Builds one end-to-end program and runs it headless:
+#   run_program.sh KOLVO_BUILD KOLVO PROGRAM.kls WORK_DIR
+# Standard output must equal PROGRAM.out (no output when the file is missing)
+# and the exit code PROGRAM.code (0 when missing).
+set -uo pipefail
+if [ $# -ne 4 ]; then
+  echo "usage: $0 KOLVO_BUILD KOLVO PROGRAM.kls WORK_DIR" >&2
+  exit 2
+fi
+builder=$1 runtime=$2 source=$3 work=$4
+name=$(basename "$source" .kls)
+dir=$(dirname "$source")
+mkdir -p "$work"
+container="$work/$name.klv"
+actual="$work/$name.actual"
+
+if ! "$builder" "$source" -c "$container"; then
+  echo "FAIL $name: kolvo-build could not build $source" >&2
+  exit 1
+fi
+
+"$runtime" --headless "$container" > "$actual"
+code=$?
+
+expected_code=0
+if [ -f "$dir/$name.code" ]; then expected_code=$(tr -d ' \r\n' < "$dir/$name.code"); fi
+expected_out="$dir/$name.out"
+if [ ! -f "$expected_out" ]; then expected_out=/dev/null; fi
+
+status=0
+if [ "$code" != "$expected_code" ]; then
+  echo "FAIL $name: exit code $code, expected $expected_code" >&2
+  status=1
+fi
+if ! cmp -s "$actual" "$expected_out"; then
+  echo "FAIL $name: standard output differs from $expected_out:" >&2
+  diff <(od -c "$expected_out") <(od -c "$actual") | head -20 >&2
+  status=1
+fi
+if [ $status -eq 0 ]; then echo "ok $name (exit code $code)"; fi
+exit $status

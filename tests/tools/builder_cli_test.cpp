@@ -1,0 +1,157 @@
+// kolvo-build as a command: outputs, exit statuses, error messages, and no
+// half-written files.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include "tools/builder/program_compiler.h"
+
+namespace kolvo::builder {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Result {
+  int status;
+  std::string out;
+  std::string err;
+};
+
+class BuilderCliTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = fs::path(KOLVO_BINARY_DIR) / "builder_cli_test" /
+           ::testing::UnitTest::GetInstance()->current_test_info()->name();
+    fs::remove_all(dir_);
+    fs::create_directories(dir_);
+  }
+
+  Result Run(const std::string& args, const std::string& prefix = "") {
+    std::string out = (dir_ / "stdout").string(), err = (dir_ / "stderr").string();
+    std::string command = "cd '" + dir_.string() + "' && " + prefix + "'" + std::string(KOLVO_BINARY_DIR) +
+                          "/kolvo-build' " + args + " > '" + out + "' 2> '" + err + "'";
+    int raw = std::system(command.c_str());
+    return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, Read(out), Read(err)};
+  }
+
+  static std::string Read(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  }
+
+  void Write(const std::string& name, const std::string& text) { std::ofstream(dir_ / name) << text; }
+
+  // Files other than the captured output streams.
+  std::vector<std::string> Files() {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(dir_)) {
+      std::string name = entry.path().filename().string();
+      if (name != "stdout" && name != "stderr") names.push_back(name);
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+
+  fs::path dir_;
+};
+
+const char* kHello = "main { body { console_mode console_write(\"hi\") return_code(3) } }\n";
+
+TEST_F(BuilderCliTest, WritesTheContainer) {
+  Write("hello.kls", kHello);
+  Result r = Run("hello.kls -c hello.klv");
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.err, "");
+  std::string bytes = Read(dir_ / "hello.klv");
+  std::vector<uint8_t> expected = CompileSourceFile((dir_ / "hello.kls").string());
+  EXPECT_EQ(bytes, std::string(expected.begin(), expected.end()));
+  struct stat st;
+  ASSERT_EQ(stat((dir_ / "hello.klv").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0644u);
+  EXPECT_EQ(Files(), (std::vector<std::string>{"hello.kls", "hello.klv"}));
+}
+
+TEST_F(BuilderCliTest, ErrorsLeaveNoOutputBehind) {
+  Write("bad.kls", "// a bad program\nmain {\n  body { console_mode\n    frobnicate }\n}\n");
+  Write("old.klv", "previous contents");
+  Result r = Run("bad.kls -c old.klv");
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err, "bad.kls:4:5: unknown name 'frobnicate'\n");
+  EXPECT_EQ(Read(dir_ / "old.klv"), "previous contents");
+  Result r2 = Run("bad.kls -c new.klv -o new");
+  EXPECT_EQ(r2.status, 1);
+  EXPECT_EQ(Files(), (std::vector<std::string>{"bad.kls", "old.klv"}));
+}
+
+TEST_F(BuilderCliTest, UsageErrors) {
+  struct Case {
+    const char* args;
+    int status;
+    const char* message;
+  } cases[] = {
+      {"", 2, "usage: kolvo-build"},
+      {"x.kls", 2, "usage: kolvo-build"},
+      {"x.kls -c", 2, "-c needs a file name"},
+      {"x.kls --frob", 2, "unknown option --frob"},
+      {"missing.kls -c out.klv", 1, "missing.kls: cannot read the source"},
+      {"--dump missing.klv", 1, "missing.klv: cannot read the file"},
+  };
+  for (const Case& c : cases) {
+    Result r = Run(c.args);
+    EXPECT_EQ(r.status, c.status) << c.args;
+    EXPECT_NE(r.err.find(c.message), std::string::npos) << c.args << ": " << r.err;
+  }
+  EXPECT_TRUE(Files().empty());
+}
+
+TEST_F(BuilderCliTest, DumpsContainersAndReportsDamage) {
+  Write("hello.kls", kHello);
+  ASSERT_EQ(Run("hello.kls -c hello.klv").status, 0);
+  Result dump = Run("--dump hello.klv");
+  EXPECT_EQ(dump.status, 0) << dump.err;
+  EXPECT_NE(dump.out.find("hello.klv: container file"), std::string::npos) << dump.out;
+  EXPECT_NE(dump.out.find("      digit_3 flags 0x00 import "), std::string::npos) << dump.out;
+  std::string bytes = Read(dir_ / "hello.klv");
+  Write("cut.klv", bytes.substr(0, 700));
+  Result cut = Run("--dump cut.klv");
+  EXPECT_EQ(cut.status, 1);
+  EXPECT_NE(cut.out.find("damaged: section "), std::string::npos) << cut.out;
+}
+
+TEST_F(BuilderCliTest, WritesAnExecutableThatRunsByItself) {
+  fs::path runtime = fs::path(KOLVO_BINARY_DIR) / "kolvo";
+  if (!fs::exists(runtime)) GTEST_SKIP() << "the runtime is not built";
+  Write("hello.kls", "main { body { return_code(0) } }\n");
+  Result r = Run("hello.kls -o hello");
+  ASSERT_EQ(r.status, 0) << r.err;
+  struct stat st;
+  ASSERT_EQ(stat((dir_ / "hello").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0755u);
+  Result dump = Run("--dump hello");
+  EXPECT_EQ(dump.status, 0);
+  EXPECT_NE(dump.out.find("hello: executable, container at file offset "), std::string::npos) << dump.out;
+  std::string command = "'" + (dir_ / "hello").string() + "' > /dev/null 2>&1";
+  int raw = std::system(command.c_str());
+  ASSERT_TRUE(WIFEXITED(raw));
+  EXPECT_EQ(WEXITSTATUS(raw), 0);
+  // --runtime names another runtime; a file that is none is refused.
+  Write("not_runtime", "plain text");
+  Result bad = Run("hello.kls -o other --runtime not_runtime");
+  EXPECT_EQ(bad.status, 1);
+  EXPECT_NE(bad.err.find("'not_runtime' is not a Kolvo runtime"), std::string::npos) << bad.err;
+  EXPECT_FALSE(fs::exists(dir_ / "other"));
+  Result given = Run("hello.kls -o other --runtime '" + runtime.string() + "'");
+  EXPECT_EQ(given.status, 0) << given.err;
+  EXPECT_EQ(Read(dir_ / "other"), Read(dir_ / "hello"));
+}
+
+}  // namespace
+}  // namespace kolvo::builder

@@ -1,0 +1,30 @@
+#include "tools/builder/program_compiler.h"
+
+#include <cerrno>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+
+#include "tools/builder/container_format.h"
+#include "tools/builder/program_assembler.h"
+#include "tools/builder/source_parser.h"
+
+namespace kolvo::builder {
+
+std::vector<uint8_t> CompileSource(std::string_view source, const std::string& file_name,
+                                   const std::string& base_dir) {
+  ProgramSource program = ParseProgram(source, file_name);
+  program.base_dir = base_dir;
+  return WriteContainer(AssembleProgram(program));
+}
+
+std::vector<uint8_t> CompileSourceFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) throw BuildError(path, {}, std::string("cannot read the source: ") + std::strerror(errno));
+  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  size_t slash = path.find_last_of('/');
+  std::string base_dir = slash == std::string::npos ? "." : path.substr(0, slash == 0 ? 1 : slash);
+  return CompileSource(text, path, base_dir);
+}
+
+}  // namespace kolvo::builder
