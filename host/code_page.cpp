@@ -1,0 +1,107 @@
+#include "host/code_page.h"
+
+#include <unicode/ucnv.h>
+#include <unicode/ustring.h>
+
+#include <climits>
+#include <memory>
+#include <vector>
+
+namespace kolvo {
+
+namespace {
+
+struct ConverterCloser {
+  void operator()(UConverter* converter) const { ucnv_close(converter); }
+};
+using Converter = std::unique_ptr<UConverter, ConverterCloser>;
+
+Converter OpenNamed(const std::string& name) {
+  UErrorCode status = U_ZERO_ERROR;
+  UConverter* converter = ucnv_open(name.c_str(), &status);
+  if (U_FAILURE(status)) {
+    if (converter != nullptr) ucnv_close(converter);
+    return nullptr;
+  }
+  return Converter(converter);
+}
+
+// Windows names come first: ICU's "windows-N" tables are Microsoft's own
+// (the IBM tables of the same number differ in a few positions).
+std::vector<std::string> CandidateNames(uint32_t code_page) {
+  const std::string number = std::to_string(code_page);
+  return {"windows-" + number, "ibm-" + number, "cp" + number};
+}
+
+Converter OpenCodePage(uint32_t code_page) {
+  for (const std::string& name : CandidateNames(code_page)) {
+    if (Converter converter = OpenNamed(name)) return converter;
+  }
+  return OpenNamed("windows-1252");
+}
+
+int32_t ClampedLength(size_t size) {
+  return size > static_cast<size_t>(INT32_MAX) ? INT32_MAX : static_cast<int32_t>(size);
+}
+
+std::u16string ToUtf16(UConverter* converter, std::string_view bytes) {
+  const int32_t length = ClampedLength(bytes.size());
+  UErrorCode status = U_ZERO_ERROR;
+  const int32_t needed = ucnv_toUChars(converter, nullptr, 0, bytes.data(), length, &status);
+  if (status != U_BUFFER_OVERFLOW_ERROR && U_FAILURE(status)) return {};
+  std::u16string out(static_cast<size_t>(needed), u'\0');
+  status = U_ZERO_ERROR;
+  ucnv_toUChars(converter, out.data(), needed, bytes.data(), length, &status);
+  if (U_FAILURE(status) && status != U_STRING_NOT_TERMINATED_WARNING) return {};
+  return out;
+}
+
+std::string FromUtf16(UConverter* converter, const std::u16string& text) {
+  const int32_t length = ClampedLength(text.size());
+  UErrorCode status = U_ZERO_ERROR;
+  const int32_t needed = ucnv_fromUChars(converter, nullptr, 0, text.data(), length, &status);
+  if (status != U_BUFFER_OVERFLOW_ERROR && U_FAILURE(status)) return {};
+  std::string out(static_cast<size_t>(needed), '\0');
+  status = U_ZERO_ERROR;
+  ucnv_fromUChars(converter, out.data(), needed, text.data(), length, &status);
+  if (U_FAILURE(status) && status != U_STRING_NOT_TERMINATED_WARNING) return {};
+  return out;
+}
+
+}  // namespace
+
+std::string CodePageConverterName(uint32_t code_page) {
+  for (const std::string& name : CandidateNames(code_page)) {
+    if (OpenNamed(name)) return name;
+  }
+  return "windows-1252";
+}
+
+bool IsCodePageKnown(uint32_t code_page) {
+  for (const std::string& name : CandidateNames(code_page)) {
+    if (OpenNamed(name)) return true;
+  }
+  return false;
+}
+
+std::string CodePageToUtf8(std::string_view bytes, uint32_t code_page) {
+  if (bytes.empty()) return {};
+  Converter from = OpenCodePage(code_page);
+  Converter utf8 = OpenNamed("UTF-8");
+  if (!from || !utf8) return {};
+  return FromUtf16(utf8.get(), ToUtf16(from.get(), bytes));
+}
+
+std::string Utf8ToCodePage(std::string_view utf8_text, uint32_t code_page) {
+  if (utf8_text.empty()) return {};
+  Converter utf8 = OpenNamed("UTF-8");
+  Converter to = OpenCodePage(code_page);
+  if (!utf8 || !to) return {};
+  // What the code page cannot express becomes "?", as the system's own
+  // wide-to-multibyte conversion does.
+  UErrorCode status = U_ZERO_ERROR;
+  ucnv_setSubstChars(to.get(), "?", 1, &status);
+  return FromUtf16(to.get(), ToUtf16(utf8.get(), utf8_text));
+}
+
+}  // namespace kolvo

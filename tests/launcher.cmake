@@ -1,0 +1,113 @@
+# End-to-end tests of the launcher and of start-up up to the container check:
+# a fixture writer makes containers and executables, and each case runs the
+# runtime on one of them and checks the exit code.
+if(NOT TARGET kolvo)
+  return()
+endif()
+
+add_executable(kolvo_launcher_fixtures ${CMAKE_SOURCE_DIR}/tests/launcher/write_fixtures.cpp)
+target_link_libraries(kolvo_launcher_fixtures PRIVATE kolvo_system)
+
+# The launcher's option parsing and command-line text, on their own.
+add_executable(launcher_options_check
+  ${CMAKE_SOURCE_DIR}/tests/launcher/launcher_options_check.cpp
+  ${CMAKE_SOURCE_DIR}/app/launcher_options.cpp)
+target_include_directories(launcher_options_check PRIVATE ${CMAKE_SOURCE_DIR})
+target_link_libraries(launcher_options_check PRIVATE GTest::gtest GTest::gtest_main)
+gtest_discover_tests(launcher_options_check DISCOVERY_TIMEOUT 60)
+
+set(KOLVO_LAUNCHER_FIXTURES ${CMAKE_BINARY_DIR}/launcher_fixtures)
+add_test(NAME launcher.fixtures
+  COMMAND kolvo_launcher_fixtures ${KOLVO_LAUNCHER_FIXTURES} $<TARGET_FILE:kolvo>)
+set_tests_properties(launcher.fixtures PROPERTIES FIXTURES_SETUP kolvo_launcher_files)
+add_test(NAME launcher.runtime_has_one_fresh_descriptor
+  COMMAND kolvo_launcher_fixtures --check-runtime $<TARGET_FILE:kolvo>)
+
+# kolvo_launcher_case(NAME EXPECTED_EXIT [RUN program] [ENV VAR=value...]
+#                     [ARGS arguments...] [STDERR_MATCH regex] [STDERR_EMPTY])
+# RUN defaults to the runtime; words are passed through "|" so that
+# arguments may hold spaces and be empty.
+function(kolvo_launcher_case name expect)
+  cmake_parse_arguments(CASE "STDERR_EMPTY" "RUN;STDERR_MATCH" "ENV;ARGS" ${ARGN})
+  if(NOT CASE_RUN)
+    set(CASE_RUN $<TARGET_FILE:kolvo>)
+  endif()
+  set(command ${CMAKE_COMMAND} -E env --unset=KOLVO_OPTIONS --unset=KOLVO_LANGUAGE
+    ${CASE_ENV} ${CASE_RUN})
+  string(JOIN "|" joined ${command})
+  foreach(arg IN LISTS CASE_ARGS)
+    string(APPEND joined "|${arg}")
+  endforeach()
+  set(extra "")
+  if(DEFINED CASE_STDERR_MATCH)
+    list(APPEND extra "-DSTDERR_MATCH=${CASE_STDERR_MATCH}")
+  endif()
+  if(CASE_STDERR_EMPTY)
+    list(APPEND extra "-DSTDERR_EMPTY=1")
+  endif()
+  add_test(NAME launcher.${name}
+    COMMAND ${CMAKE_COMMAND} "-DCOMMAND=${joined}" -DEXPECT=${expect} ${extra}
+            -P ${CMAKE_SOURCE_DIR}/tests/launcher/expect_exit.cmake)
+  set_tests_properties(launcher.${name} PROPERTIES FIXTURES_REQUIRED kolvo_launcher_files)
+endfunction()
+
+set(F ${KOLVO_LAUNCHER_FIXTURES})
+
+# Bare containers.
+kolvo_launcher_case(well_formed 0 ARGS --headless ${F}/well_formed.klv STDERR_EMPTY)
+kolvo_launcher_case(scrambled_texts 0 ARGS --headless ${F}/scrambled.klv STDERR_EMPTY)
+kolvo_launcher_case(without_headless_flag 0 ARGS ${F}/well_formed.klv)
+kolvo_launcher_case(file_name_with_space 0 ARGS --headless "${F}/with space.klv")
+kolvo_launcher_case(too_small 251 ARGS --headless ${F}/too_small.klv STDERR_EMPTY)
+kolvo_launcher_case(directory_cut 251 ARGS --headless ${F}/directory_cut.klv)
+kolvo_launcher_case(wrong_magic 251 ARGS --headless ${F}/wrong_magic.klv STDERR_EMPTY)
+kolvo_launcher_case(klv_version_2 251 ARGS --headless ${F}/klv2.klv)
+kolvo_launcher_case(section_past_end 251 ARGS --headless ${F}/past_end.klv)
+kolvo_launcher_case(header_offset_past_end 251 ARGS --headless ${F}/header_past_end.klv)
+kolvo_launcher_case(sizes_wrapping_32_bits 251 ARGS --headless ${F}/wrapping.klv)
+kolvo_launcher_case(empty_file 251 ARGS --headless ${F}/empty.klv)
+kolvo_launcher_case(missing_file 251 ARGS --headless ${F}/does_not_exist.klv)
+kolvo_launcher_case(directory_as_program 251 ARGS --headless ${F})
+kolvo_launcher_case(fresh_runtime_as_program 251 ARGS --headless $<TARGET_FILE:kolvo>)
+
+# The launcher's own command line.
+kolvo_launcher_case(no_program 251 ARGS --headless STDERR_MATCH "usage: kolvo")
+kolvo_launcher_case(no_arguments 251 STDERR_MATCH "usage: kolvo")
+kolvo_launcher_case(unknown_option 2 ARGS --bogus ${F}/well_formed.klv
+  STDERR_MATCH "unknown option '--bogus'")
+kolvo_launcher_case(ticks_without_value 2 ARGS --ticks)
+kolvo_launcher_case(ticks_not_a_number 2 ARGS --ticks 12x ${F}/well_formed.klv)
+kolvo_launcher_case(empty_screenshot_name 2 ARGS --screenshot= ${F}/well_formed.klv)
+kolvo_launcher_case(every_option 0 ARGS --headless --ticks 10 --screenshot ${F}/shot.png
+  --frames ${F}/frames --input ${F}/input.txt --audio-out=${F}/out.wav ${F}/well_formed.klv)
+kolvo_launcher_case(end_of_options 0 ARGS --headless -- ${F}/well_formed.klv)
+kolvo_launcher_case(program_arguments_are_the_programs 0
+  ARGS --headless ${F}/well_formed.klv --bogus "two words")
+kolvo_launcher_case(help 0 ARGS --help)
+
+# A copy of the runtime that carries its container.
+kolvo_launcher_case(embedded_runs_by_itself 0 RUN ${F}/embedded_ok STDERR_EMPTY)
+kolvo_launcher_case(embedded_arguments_are_the_programs 0 RUN ${F}/embedded_ok
+  ARGS --bogus ${F}/klv2.klv)
+kolvo_launcher_case(embedded_options_from_environment 0 RUN ${F}/embedded_ok
+  ENV "KOLVO_OPTIONS=--headless --ticks 3 --screenshot \"${F}/a shot.png\"")
+kolvo_launcher_case(embedded_unknown_option 2 RUN ${F}/embedded_ok ENV KOLVO_OPTIONS=--nope
+  STDERR_MATCH "unknown option '--nope'")
+kolvo_launcher_case(embedded_stray_word 2 RUN ${F}/embedded_ok ENV KOLVO_OPTIONS=stray)
+kolvo_launcher_case(embedded_damaged 251 RUN ${F}/embedded_bad)
+kolvo_launcher_case(embedded_too_small 251 RUN ${F}/embedded_small)
+kolvo_launcher_case(embedded_through_launcher 0 ARGS --headless ${F}/embedded_ok)
+kolvo_launcher_case(embedded_damaged_through_launcher 251 ARGS --headless ${F}/embedded_bad)
+
+# Windows executables with a ".klvprg" section.
+kolvo_launcher_case(windows_section 0 ARGS --headless ${F}/windows_ok.exe)
+kolvo_launcher_case(windows_section_raw_size 0 ARGS --headless ${F}/windows_raw_size.exe)
+kolvo_launcher_case(windows_section_damaged 251 ARGS --headless ${F}/windows_bad.exe)
+kolvo_launcher_case(windows_section_outside_file 251 ARGS --headless ${F}/windows_outside.exe)
+kolvo_launcher_case(windows_without_section 251 ARGS --headless ${F}/windows_no_section.exe)
+
+# Language choice does not change how start-up ends.
+kolvo_launcher_case(polish_language 0 ENV KOLVO_LANGUAGE=0x15
+  ARGS --headless ${F}/well_formed.klv STDERR_EMPTY)
+kolvo_launcher_case(czech_locale 0 ENV LANG=cs_CZ.UTF-8 LC_ALL= ARGS --headless ${F}/well_formed.klv)
+kolvo_launcher_case(unknown_language 0 ENV KOLVO_LANGUAGE=12345 ARGS --headless ${F}/well_formed.klv)
