@@ -59,7 +59,7 @@ union Routine {
   constexpr Routine(SoundRoutine r) : sound(r) {}
   constexpr Routine(MusicRoutine r) : music(r) {}
   // Any member: all are function pointers of the same size.
-  constexpr const void* Address() const { return reinterpret_cast<const void*>(command); }
+  const void* Address() const { return reinterpret_cast<const void*>(command); }
 };
 
 struct CodeItem {
