@@ -23,7 +23,7 @@ namespace fs = std::filesystem;
 class AssetImportTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir_ = fs::path(KOLVO_BINARY_DIR) / "asset_import_test" /
+    dir_ = fs::path(KOLVO_BINARY_DIR) / "asset_import_test.work" /
            ::testing::UnitTest::GetInstance()->current_test_info()->name();
     fs::remove_all(dir_);
     fs::create_directories(dir_);

@@ -28,7 +28,7 @@ struct Result {
 class BuilderCliTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir_ = fs::path(KOLVO_BINARY_DIR) / "builder_cli_test" /
+    dir_ = fs::path(KOLVO_BINARY_DIR) / "builder_cli_test.work" /
            ::testing::UnitTest::GetInstance()->current_test_info()->name();
     fs::remove_all(dir_);
     fs::create_directories(dir_);
