@@ -4,9 +4,12 @@
 #include <string>
 
 #include "core/color_table_setup.h"
+#include "core/compiler.h"
 #include "core/exit_routine.h"
 #include "core/language.h"
+#include "core/loader.h"
 #include "core/memory_manager.h"
+#include "core/run.h"
 #include "display/palette.h"
 #include "functions/factorial_table.h"
 #include "functions/random.h"
@@ -138,11 +141,19 @@ int StartUp(Host& host, const StartupInputs& inputs) {
   }
   Startup.container = view;
 
-  // Loading, compiling, the main window, the keyboard layout (nothing to do on
-  // this host) and the run come here.
+  // 20. The loader fills the stacks (and runs the compiler's definition passes).
+  LoadProgram(Startup.container);
 
+  // 21. The threaded code.
+  Compile();
+
+  // 22. The main window comes with the display.
+
+  // 23. Keyboard layouts: this host has none to switch.
+
+  // 24. The run.
   // 25. The program's return code.
-  return Startup.return_code;
+  return RunProgramStep();
 }
 
 void RunStartup(Host& host, const StartupInputs& inputs) {

@@ -1,5 +1,8 @@
 #include "host/headless/headless_host.h"
 
+#include <errno.h>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -99,5 +102,183 @@ void HeadlessHost::ExitProcess(int code) {
   std::fflush(nullptr);
   _exit(code);
 }
+
+// ---- messages and the virtual clock ----
+
+void HeadlessHost::PostMessage(const HostMessage& message) { queue_.Post(message); }
+
+bool HeadlessHost::TickLimitReached() const {
+  return options_.ticks.has_value() && virtual_ticks_ >= *options_.ticks;
+}
+
+void HeadlessHost::AdvanceClock() {
+  if (TickLimitReached()) {
+    HostMessage queued;
+    if (!queue_.Peek(queued, WM_QUIT, WM_QUIT, false)) {
+      queue_.Post(HostMessage{kNoWindow, WM_QUIT, 0, 0});
+    }
+    return;
+  }
+  ++virtual_ticks_;
+  input_.Deliver(virtual_ticks_, queue_);
+  if (timer_running_) queue_.Post(HostMessage{kNoWindow, WM_TIMER, timer_id_, 0});
+  if (TickLimitReached()) queue_.Post(HostMessage{kNoWindow, WM_QUIT, 0, 0});
+  spawner_.ReapDetached();
+}
+
+HostMessage HeadlessHost::GetMessage() {
+  HostMessage message;
+  // Without a timer and without a tick limit nothing would ever arrive: the
+  // loop then runs on like a program that waits for ever.
+  while (!queue_.Peek(message, 0, 0, true)) AdvanceClock();
+  return message;
+}
+
+bool HeadlessHost::PeekMessage(HostMessage& message, uint32_t filter_min, uint32_t filter_max,
+                               bool remove) {
+  if (queue_.Peek(message, filter_min, filter_max, remove)) return true;
+  const bool timer_look = filter_min == WM_TIMER && filter_max == WM_TIMER;
+  if (!timer_look || (!timer_running_ && !options_.ticks.has_value())) return false;
+  AdvanceClock();
+  return queue_.Peek(message, filter_min, filter_max, remove);
+}
+
+bool HeadlessHost::SetTimer(uint32_t id, uint32_t /*period_ms*/) {
+  timer_running_ = true;
+  timer_id_ = id;
+  return true;
+}
+
+void HeadlessHost::KillTimer(uint32_t id) {
+  if (timer_id_ == id) timer_running_ = false;
+}
+
+// ---- standard streams ----
+
+void HeadlessHost::SetStandardStreams(int input_fd, int output_fd, int error_fd) {
+  input_fd_ = input_fd;
+  output_fd_ = output_fd;
+  error_fd_ = error_fd;
+}
+
+namespace {
+
+bool IsOpen(int fd) { return fd >= 0 && fcntl(fd, F_GETFD) != -1; }
+
+bool WriteAll(int fd, std::string_view bytes) {
+  const char* data = bytes.data();
+  size_t left = bytes.size();
+  while (left > 0) {
+    const ssize_t written = write(fd, data, left);
+    if (written < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    data += written;
+    left -= static_cast<size_t>(written);
+  }
+  return true;
+}
+
+}  // namespace
+
+bool HeadlessHost::HasStandardStreams() {
+  return IsOpen(input_fd_) && IsOpen(output_fd_) && IsOpen(error_fd_);
+}
+
+bool HeadlessHost::WriteStandardOutput(std::string_view bytes) {
+  // Whatever went through stdio (the message box) comes out first.
+  std::fflush(nullptr);
+  return WriteAll(output_fd_, bytes);
+}
+
+bool HeadlessHost::WriteStandardError(std::string_view bytes) {
+  std::fflush(nullptr);
+  return WriteAll(error_fd_, bytes);
+}
+
+std::string HeadlessHost::ReadStandardInput(size_t max_bytes) {
+  std::string bytes(max_bytes, '\0');
+  for (;;) {
+    const ssize_t count = read(input_fd_, bytes.data(), bytes.size());
+    if (count < 0 && errno == EINTR) continue;
+    bytes.resize(count > 0 ? static_cast<size_t>(count) : 0);
+    return bytes;
+  }
+}
+
+// ---- processes and directories ----
+
+std::optional<uint32_t> HeadlessHost::StartProcess(const std::vector<std::string>& arguments,
+                                                   bool wait) {
+  return spawner_.Start(arguments, wait);
+}
+
+bool HeadlessHost::SetCurrentDirectory(std::string_view path) {
+  const std::string text(path);
+  return chdir(text.c_str()) == 0;
+}
+
+bool HeadlessHost::CreateDirectory(std::string_view path) {
+  const std::string text(path);
+  return mkdir(text.c_str(), 0777) == 0;
+}
+
+bool HeadlessHost::IsDirectory(std::string_view path) {
+  const std::string text(path);
+  struct stat info {};
+  return stat(text.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+void HeadlessHost::BlitFrame(const FrameBlit& blit) {
+  if (blit.frame == nullptr || blit.frame_width <= 0 || blit.frame_height <= 0) return;
+  const size_t count =
+      static_cast<size_t>(blit.frame_width) * static_cast<size_t>(blit.frame_height);
+  latest_frame_.width = blit.frame_width;
+  latest_frame_.height = blit.frame_height;
+  latest_frame_.pixels.assign(blit.frame, blit.frame + count);
+  if (blit.palette != nullptr) {
+    latest_frame_.palette.assign(blit.palette, blit.palette + 256 * 4);
+  } else {
+    latest_frame_.palette.assign(256 * 4, 0);
+  }
+  latest_frame_.changed_x0 = blit.changed_x0;
+  latest_frame_.changed_y0 = blit.changed_y0;
+  latest_frame_.changed_x1 = blit.changed_x1;
+  latest_frame_.changed_y1 = blit.changed_y1;
+  latest_frame_.tick = virtual_ticks_;
+  ++blit_count_;
+  if (frame_observer_) frame_observer_(latest_frame_);
+}
+
+// ---- scripted keyboard and mouse ----
+
+ScriptedInput StartInputScript(const std::string& path, MessageQueue& queue) {
+  ScriptedInput input = ScriptedInput::FromFileOrExit(path);
+  input.Deliver(0, queue);
+  return input;
+}
+
+bool HeadlessHost::IsKeyDown(uint32_t virtual_key) { return input_.IsKeyDown(virtual_key); }
+
+bool HeadlessHost::IsKeyToggled(uint32_t virtual_key) {
+  return input_.IsKeyToggled(virtual_key);
+}
+
+void HeadlessHost::SetKeyToggled(uint32_t virtual_key, bool on) {
+  input_.SetKeyToggled(virtual_key, on);
+}
+
+ClientPoint HeadlessHost::CursorPosition() { return input_.CursorPosition(); }
+
+void HeadlessHost::SetCursorPosition(ClientPoint position) { input_.SetCursorPosition(position); }
+
+CursorHandle HeadlessHost::CreateCursor(const uint8_t* /*and_plane*/,
+                                        const uint8_t* /*xor_plane*/, int32_t /*hot_x*/,
+                                        int32_t /*hot_y*/) {
+  return next_cursor_++;
+}
+
+void HeadlessHost::SetCursor(CursorHandle cursor) { current_cursor_ = cursor; }
 
 }  // namespace kolvo

@@ -1,8 +1,14 @@
 #pragma once
 // The host without any GUI library: what CI and the end-to-end tests run on,
 // and for now the only host. Display facts are fixed so that runs repeat.
+#include <cstdint>
+#include <functional>
 #include <utility>
+#include <vector>
 
+#include "host/headless/input_script.h"
+#include "host/headless/message_queue.h"
+#include "host/headless/process_spawn.h"
 #include "host/host.h"
 
 namespace kolvo {
@@ -16,6 +22,10 @@ constexpr int32_t kHeadlessBitsPerPixel = 32;
 constexpr uint32_t kHeadlessMajorVersion = 5;
 constexpr uint32_t kHeadlessMinorVersion = 1;
 constexpr uint32_t kHeadlessBuildNumber = 2600;
+
+// The input script of `path` (none when empty), with its events of tick 0
+// already posted.
+ScriptedInput StartInputScript(const std::string& path, MessageQueue& queue);
 
 class HeadlessHost : public Host {
  public:
@@ -38,9 +48,94 @@ class HeadlessHost : public Host {
                  uint32_t style) override;
   [[noreturn]] void ExitProcess(int code) override;
 
+  // The virtual clock: time passes only when the program waits for a message
+  // with nothing queued (one tick per wait), or looks for a timer message
+  // that is not there (a busy loop's look at the clock: one tick per look).
+  // Each tick posts WM_TIMER while the timer runs; with `ticks` N set, the
+  // quit message follows the Nth tick (N = 0: the first wait sees it), as if
+  // the user had closed the main window, and every later wait sees it again.
+  // A look for a timer message also finds the quit message.
+  void PostMessage(const HostMessage& message) override;
+  HostMessage GetMessage() override;
+  bool PeekMessage(HostMessage& message, uint32_t filter_min, uint32_t filter_max,
+                   bool remove) override;
+  bool SetTimer(uint32_t id, uint32_t period_ms) override;
+  void KillTimer(uint32_t id) override;
+
+  // Ticks of virtual time so far.
+  uint64_t virtual_ticks() const { return virtual_ticks_; }
+  size_t queued_messages() const { return queue_.size(); }
+
+  // The standard streams are file descriptors 0, 1 and 2 unless a test
+  // hands others. There is no console to create, and no title to set: the
+  // output may be a pipe or a file.
+  void SetStandardStreams(int input_fd, int output_fd, int error_fd);
+  bool HasStandardStreams() override;
+  bool WriteStandardOutput(std::string_view bytes) override;
+  bool WriteStandardError(std::string_view bytes) override;
+  std::string ReadStandardInput(size_t max_bytes) override;
+
+  std::optional<uint32_t> StartProcess(const std::vector<std::string>& arguments,
+                                       bool wait) override;
+  bool SetCurrentDirectory(std::string_view path) override;
+  bool CreateDirectory(std::string_view path) override;
+  bool IsDirectory(std::string_view path) override;
+
+  // The screen: every blit's whole composed frame is kept (at zoom 1, with
+  // the palette and the changed rectangle) and handed to the frame observer,
+  // which the launcher uses to write screenshots and frame sequences.
+  struct CapturedFrame {
+    int32_t width = 0;
+    int32_t height = 0;
+    std::vector<uint8_t> pixels;   // bottom row first, palette indices
+    std::vector<uint8_t> palette;  // 256 x (blue, green, red, reserved)
+    int32_t changed_x0 = 0;        // x from the left, rows from the top
+    int32_t changed_y0 = 0;
+    int32_t changed_x1 = 0;
+    int32_t changed_y1 = 0;
+    uint64_t tick = 0;             // virtual time of the blit
+  };
+  using FrameObserver = std::function<void(const CapturedFrame& frame)>;
+  void BlitFrame(const FrameBlit& blit) override;
+  const CapturedFrame& latest_frame() const { return latest_frame_; }
+  uint64_t blit_count() const { return blit_count_; }
+  void SetFrameObserver(FrameObserver observer) { frame_observer_ = std::move(observer); }
+
+  // Keyboard and cursor as the input script (--input) leaves them; a bad
+  // script ends the process with exit code 2 when the host is made.
+  bool IsKeyDown(uint32_t virtual_key) override;
+  bool IsKeyToggled(uint32_t virtual_key) override;
+  void SetKeyToggled(uint32_t virtual_key, bool on) override;
+  ClientPoint CursorPosition() override;
+  void SetCursorPosition(ClientPoint position) override;
+  // Cursors are numbered from 2 on; the one shown last is kept.
+  CursorHandle CreateCursor(const uint8_t* and_plane, const uint8_t* xor_plane, int32_t hot_x,
+                            int32_t hot_y) override;
+  void SetCursor(CursorHandle cursor) override;
+  CursorHandle current_cursor() const { return current_cursor_; }
+
  private:
+  // One tick of virtual time.
+  void AdvanceClock();
+  bool TickLimitReached() const;
+
   RunOptions options_;
   WindowHandle foreground_ = kNoWindow;
+  MessageQueue queue_;
+  bool timer_running_ = false;
+  uint32_t timer_id_ = 0;
+  uint64_t virtual_ticks_ = 0;
+  int input_fd_ = 0;
+  int output_fd_ = 1;
+  int error_fd_ = 2;
+  ProcessSpawner spawner_;
+  CapturedFrame latest_frame_;
+  uint64_t blit_count_ = 0;
+  FrameObserver frame_observer_;
+  // After options_ and queue_: the script's tick-0 events go straight in.
+  ScriptedInput input_ = StartInputScript(options_.input_path, queue_);
+  CursorHandle next_cursor_ = kArrowCursor + 1;
+  CursorHandle current_cursor_ = kArrowCursor;
 };
 
 }  // namespace kolvo

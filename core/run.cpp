@@ -1,0 +1,39 @@
+#include "core/run.h"
+
+#include "core/compiler.h"
+#include "core/executor.h"
+#include "core/startup.h"
+#include "input/message_loop.h"
+#include "system/console.h"
+
+namespace kolvo {
+
+RunStepHooks RunHooks;
+
+namespace {
+
+void RunHook(void (*hook)()) {
+  if (hook != nullptr) hook();
+}
+
+}  // namespace
+
+int RunProgramStep() {
+  RunHook(RunHooks.create_font_cache);
+  RunHook(RunHooks.create_sound_channels);
+  // Without a timer the program runs on; its waits then end only by the stop flags.
+  StartProgramTimer(Startup.timer_period_ms);
+
+  RunProgram(EntryPosition());
+
+  RunHook(RunHooks.close_files);
+  RunHook(RunHooks.stop_sound);
+  RunHook(RunHooks.stop_music);
+  RunHook(RunHooks.leave_full_screen);
+  FreeConsoleAtEnd();
+  RunHook(RunHooks.close_main_window);
+  StopProgramTimer();
+  return Startup.return_code;
+}
+
+}  // namespace kolvo

@@ -1,0 +1,344 @@
+#include "host/headless/input_script.h"
+
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <optional>
+#include <sstream>
+
+namespace kolvo {
+namespace {
+
+constexpr int kExitBadScript = 2;
+
+// Key codes the script's keyboard state treats by side.
+constexpr uint32_t kVkShift = 16, kVkControl = 17, kVkMenu = 18;
+constexpr uint32_t kVkLeftShift = 160, kVkRightShift = 161;
+constexpr uint32_t kVkLeftControl = 162, kVkRightControl = 163;
+constexpr uint32_t kVkLeftMenu = 164, kVkRightMenu = 165;
+constexpr uint32_t kVkF10 = 121;
+constexpr uint32_t kScanRightShift = 0x36;
+constexpr uint32_t kExtendedBit = 0x100;  // in the 9-bit key data of the script
+
+std::vector<std::string_view> Words(std::string_view line) {
+  std::vector<std::string_view> words;
+  size_t k = 0;
+  while (k < line.size()) {
+    while (k < line.size() && (line[k] == ' ' || line[k] == '\t' || line[k] == '\r')) ++k;
+    const size_t start = k;
+    while (k < line.size() && line[k] != ' ' && line[k] != '\t' && line[k] != '\r') ++k;
+    if (k > start) words.push_back(line.substr(start, k - start));
+  }
+  return words;
+}
+
+// Decimal or 0x hexadecimal, optionally negative, within [low, high].
+std::optional<int64_t> ParseNumber(std::string_view word, int64_t low, int64_t high) {
+  bool negative = false;
+  if (!word.empty() && word[0] == '-') {
+    negative = true;
+    word.remove_prefix(1);
+  }
+  int base = 10;
+  if (word.size() > 2 && word[0] == '0' && (word[1] == 'x' || word[1] == 'X')) {
+    base = 16;
+    word.remove_prefix(2);
+  }
+  if (word.empty() || word.size() > 18) return std::nullopt;
+  int64_t value = 0;
+  for (char c : word) {
+    int digit;
+    if (c >= '0' && c <= '9') {
+      digit = c - '0';
+    } else if (base == 16 && c >= 'a' && c <= 'f') {
+      digit = c - 'a' + 10;
+    } else if (base == 16 && c >= 'A' && c <= 'F') {
+      digit = c - 'A' + 10;
+    } else {
+      return std::nullopt;
+    }
+    value = value * base + digit;
+  }
+  if (negative) value = -value;
+  if (value < low || value > high) return std::nullopt;
+  return value;
+}
+
+struct LineResult {
+  bool ok = true;
+  std::string message;
+};
+
+LineResult Fail(std::string message) { return {false, std::move(message)}; }
+
+LineResult ParseButton(std::string_view word, ScriptEvent* event) {
+  if (word == "left") {
+    event->right = false;
+  } else if (word == "right") {
+    event->right = true;
+  } else {
+    return Fail("expected left or right, found \"" + std::string(word) + "\"");
+  }
+  return {};
+}
+
+LineResult ParsePoint(std::string_view x, std::string_view y, ScriptEvent* event) {
+  // Client positions travel in signed 16-bit words.
+  const std::optional<int64_t> px = ParseNumber(x, -32768, 32767);
+  const std::optional<int64_t> py = ParseNumber(y, -32768, 32767);
+  if (!px) return Fail("bad x position \"" + std::string(x) + "\"");
+  if (!py) return Fail("bad y position \"" + std::string(y) + "\"");
+  event->x = static_cast<int32_t>(*px);
+  event->y = static_cast<int32_t>(*py);
+  return {};
+}
+
+LineResult ParseEvent(const std::vector<std::string_view>& words, ScriptEvent* event) {
+  const std::optional<int64_t> tick = ParseNumber(words[0], 0, INT64_MAX / 2);
+  if (!tick) return Fail("bad tick \"" + std::string(words[0]) + "\"");
+  event->tick = static_cast<uint64_t>(*tick);
+  if (words.size() < 2) return Fail("missing event after the tick");
+  const std::string_view name = words[1];
+  const size_t args = words.size() - 2;
+
+  auto expect = [&](size_t low, size_t high, const char* usage) -> LineResult {
+    if (args < low || args > high) return Fail(std::string("expected \"") + usage + "\"");
+    return {};
+  };
+
+  if (name == "keydown" || name == "keyup") {
+    event->kind = name == "keydown" ? ScriptEventKind::kKeyDown : ScriptEventKind::kKeyUp;
+    if (LineResult r = expect(1, 2, "TICK keydown|keyup VK [SCAN]"); !r.ok) return r;
+    const std::optional<int64_t> vk = ParseNumber(words[2], 1, 254);
+    if (!vk) return Fail("bad virtual-key code \"" + std::string(words[2]) + "\" (1..254)");
+    event->code = static_cast<uint32_t>(*vk);
+    if (args == 2) {
+      const std::optional<int64_t> scan = ParseNumber(words[3], 0, 0x1FF);
+      if (!scan) return Fail("bad scan code \"" + std::string(words[3]) + "\" (0..0x1FF)");
+      event->key_data = static_cast<uint32_t>(*scan);
+    } else {
+      event->key_data = DefaultKeyData(event->code);
+    }
+    return {};
+  }
+  if (name == "char") {
+    event->kind = ScriptEventKind::kChar;
+    if (LineResult r = expect(1, 1, "TICK char CODE"); !r.ok) return r;
+    const std::optional<int64_t> code = ParseNumber(words[2], 0, 255);
+    if (!code) return Fail("bad character code \"" + std::string(words[2]) + "\" (0..255)");
+    event->code = static_cast<uint32_t>(*code);
+    return {};
+  }
+  if (name == "mousemove") {
+    event->kind = ScriptEventKind::kMouseMove;
+    if (LineResult r = expect(2, 2, "TICK mousemove X Y"); !r.ok) return r;
+    return ParsePoint(words[2], words[3], event);
+  }
+  if (name == "mousedown" || name == "mouseup" || name == "dblclick") {
+    event->kind = name == "mousedown" ? ScriptEventKind::kMouseDown
+                  : name == "mouseup" ? ScriptEventKind::kMouseUp
+                                      : ScriptEventKind::kDoubleClick;
+    if (LineResult r = expect(3, 3, "TICK mousedown|mouseup|dblclick left|right X Y"); !r.ok) {
+      return r;
+    }
+    if (LineResult r = ParseButton(words[2], event); !r.ok) return r;
+    return ParsePoint(words[3], words[4], event);
+  }
+  if (name == "close") {
+    event->kind = ScriptEventKind::kClose;
+    return expect(0, 0, "TICK close");
+  }
+  return Fail("unknown event \"" + std::string(name) + "\"");
+}
+
+intptr_t PointData(int32_t x, int32_t y) {
+  return static_cast<intptr_t>((static_cast<uint32_t>(x) & 0xFFFF) |
+                               ((static_cast<uint32_t>(y) & 0xFFFF) << 16));
+}
+
+}  // namespace
+
+uint32_t DefaultKeyData(uint32_t vk) {
+  // Scan code set 1 of a standard keyboard; the cursor block is extended.
+  static constexpr struct {
+    uint8_t vk;
+    uint16_t data;
+  } kKeys[] = {
+      {8, 0x0E},    {9, 0x0F},    {13, 0x1C},   {16, 0x2A},   {17, 0x1D},   {18, 0x38},
+      {19, 0x45},   {20, 0x3A},   {27, 0x01},   {32, 0x39},   {33, 0x149},  {34, 0x151},
+      {35, 0x14F},  {36, 0x147},  {37, 0x14B},  {38, 0x148},  {39, 0x14D},  {40, 0x150},
+      {45, 0x152},  {46, 0x153},  {48, 0x0B},   {49, 0x02},   {50, 0x03},   {51, 0x04},
+      {52, 0x05},   {53, 0x06},   {54, 0x07},   {55, 0x08},   {56, 0x09},   {57, 0x0A},
+      {65, 0x1E},   {66, 0x30},   {67, 0x2E},   {68, 0x20},   {69, 0x12},   {70, 0x21},
+      {71, 0x22},   {72, 0x23},   {73, 0x17},   {74, 0x24},   {75, 0x25},   {76, 0x26},
+      {77, 0x32},   {78, 0x31},   {79, 0x18},   {80, 0x19},   {81, 0x10},   {82, 0x13},
+      {83, 0x1F},   {84, 0x14},   {85, 0x16},   {86, 0x2F},   {87, 0x11},   {88, 0x2D},
+      {89, 0x15},   {90, 0x2C},   {96, 0x52},   {97, 0x4F},   {98, 0x50},   {99, 0x51},
+      {100, 0x4B},  {101, 0x4C},  {102, 0x4D},  {103, 0x47},  {104, 0x48},  {105, 0x49},
+      {106, 0x37},  {107, 0x4E},  {109, 0x4A},  {110, 0x53},  {111, 0x135}, {112, 0x3B},
+      {113, 0x3C},  {114, 0x3D},  {115, 0x3E},  {116, 0x3F},  {117, 0x40},  {118, 0x41},
+      {119, 0x42},  {120, 0x43},  {121, 0x44},  {122, 0x57},  {123, 0x58},  {144, 0x45},
+      {145, 0x46},  {160, 0x2A},  {161, 0x36},  {162, 0x1D},  {163, 0x11D}, {164, 0x38},
+      {165, 0x138}, {186, 0x27},  {187, 0x0D},  {188, 0x33},  {189, 0x0C},  {190, 0x34},
+      {191, 0x35},  {192, 0x29},  {219, 0x1A},  {220, 0x2B},  {221, 0x1B},  {222, 0x28},
+  };
+  for (const auto& key : kKeys) {
+    if (key.vk == vk) return key.data;
+  }
+  return 0;
+}
+
+bool ParseInputScript(std::string_view text, std::vector<ScriptEvent>* events,
+                      std::string* error) {
+  events->clear();
+  uint64_t last_tick = 0;
+  int line_number = 0;
+  size_t position = 0;
+  while (position <= text.size()) {
+    size_t end = text.find('\n', position);
+    if (end == std::string_view::npos) end = text.size();
+    std::string_view line = text.substr(position, end - position);
+    position = end + 1;
+    ++line_number;
+    if (const size_t hash = line.find('#'); hash != std::string_view::npos) {
+      line = line.substr(0, hash);
+    }
+    const std::vector<std::string_view> words = Words(line);
+    if (words.empty()) continue;
+    ScriptEvent event;
+    LineResult result = ParseEvent(words, &event);
+    if (result.ok && event.tick < last_tick) {
+      result = Fail("tick " + std::to_string(event.tick) + " comes after tick " +
+                    std::to_string(last_tick));
+    }
+    if (!result.ok) {
+      *error = "line " + std::to_string(line_number) + ": " + result.message;
+      events->clear();
+      return false;
+    }
+    last_tick = event.tick;
+    events->push_back(event);
+  }
+  return true;
+}
+
+ScriptedInput ScriptedInput::FromFileOrExit(const std::string& path) {
+  if (path.empty()) return ScriptedInput();
+  std::ifstream file(path, std::ios::binary);
+  const int open_error = errno;
+  std::ostringstream contents;
+  if (file.is_open()) contents << file.rdbuf();
+  std::string message;
+  std::vector<ScriptEvent> events;
+  if (!file.is_open() || file.bad()) {
+    errno = open_error;
+    message = "cannot read the input script " + path + ": " + std::strerror(errno);
+  } else if (!ParseInputScript(contents.str(), &events, &message)) {
+    message = "input script " + path + ", " + message;
+  } else {
+    return ScriptedInput(std::move(events));
+  }
+  std::fprintf(stderr, "kolvo: %s\n", message.c_str());
+  std::fflush(nullptr);
+  _exit(kExitBadScript);
+}
+
+void ScriptedInput::Deliver(uint64_t tick, MessageQueue& queue) {
+  while (next_ < events_.size() && events_[next_].tick <= tick) Post(events_[next_++], queue);
+}
+
+bool ScriptedInput::IsKeyDown(uint32_t vk) const {
+  if (vk == kVkShift) return down_[kVkLeftShift] || down_[kVkRightShift];
+  if (vk == kVkControl) return down_[kVkLeftControl] || down_[kVkRightControl];
+  if (vk == kVkMenu) return down_[kVkLeftMenu] || down_[kVkRightMenu];
+  return vk < 256 && down_[vk];
+}
+
+bool ScriptedInput::IsKeyToggled(uint32_t vk) const { return vk < 256 && toggled_[vk]; }
+
+void ScriptedInput::SetKeyToggled(uint32_t vk, bool on) {
+  if (vk < 256) toggled_[vk] = on;
+}
+
+uintptr_t ScriptedInput::ButtonBits() const {
+  return (left_button_ ? MK_LBUTTON : 0) | (right_button_ ? MK_RBUTTON : 0);
+}
+
+void ScriptedInput::Post(const ScriptEvent& event, MessageQueue& queue) {
+  switch (event.kind) {
+    case ScriptEventKind::kKeyDown:
+    case ScriptEventKind::kKeyUp: {
+      const bool press = event.kind == ScriptEventKind::kKeyDown;
+      const bool extended = (event.key_data & kExtendedBit) != 0;
+      // The one-sided code of a modifier, which the state is kept by.
+      uint32_t sided = event.code;
+      if (event.code == kVkShift) {
+        sided = (event.key_data & 0xFF) == kScanRightShift ? kVkRightShift : kVkLeftShift;
+      } else if (event.code == kVkControl) {
+        sided = extended ? kVkRightControl : kVkLeftControl;
+      } else if (event.code == kVkMenu) {
+        sided = extended ? kVkRightMenu : kVkLeftMenu;
+      }
+      const bool was_down = down_[sided];
+      const bool alt_held = IsKeyDown(kVkMenu);
+      const bool ctrl_held = IsKeyDown(kVkControl);
+      if (press && !was_down) {
+        toggled_[event.code] = !toggled_[event.code];
+        if (sided != event.code) toggled_[sided] = !toggled_[sided];
+      }
+      down_[sided] = press;
+      if (sided != event.code) down_[event.code] = IsKeyDown(event.code);
+      // Alt, F10 and keys pressed with Alt alone are system keys.
+      const bool system =
+          event.code == kVkMenu || event.code == kVkF10 || (alt_held && !ctrl_held);
+      intptr_t data = 1 | (static_cast<intptr_t>(event.key_data & 0xFF) << 16);
+      if (extended) data |= kKeyDataExtended;
+      if (press) {
+        if (was_down) data |= intptr_t{1} << 30;
+      } else {
+        data |= (intptr_t{1} << 30) | (intptr_t{1} << 31);
+      }
+      const uint32_t kind = press ? (system ? WM_SYSKEYDOWN : WM_KEYDOWN)
+                                  : (system ? WM_SYSKEYUP : WM_KEYUP);
+      queue.Post(HostMessage{kNoWindow, kind, event.code, data});
+      break;
+    }
+    case ScriptEventKind::kChar:
+      queue.Post(HostMessage{kNoWindow, WM_CHAR, event.code, 1});
+      break;
+    case ScriptEventKind::kMouseMove:
+    case ScriptEventKind::kMouseDown:
+    case ScriptEventKind::kMouseUp:
+    case ScriptEventKind::kDoubleClick: {
+      cursor_ = ClientPoint{event.x, event.y};
+      uint32_t kind = WM_MOUSEMOVE;
+      if (event.kind == ScriptEventKind::kMouseDown) {
+        kind = event.right ? WM_RBUTTONDOWN : WM_LBUTTONDOWN;
+      } else if (event.kind == ScriptEventKind::kMouseUp) {
+        kind = event.right ? WM_RBUTTONUP : WM_LBUTTONUP;
+      } else if (event.kind == ScriptEventKind::kDoubleClick) {
+        kind = event.right ? WM_RBUTTONDBLCLK : WM_LBUTTONDBLCLK;
+      }
+      const bool pressed = event.kind == ScriptEventKind::kMouseDown ||
+                           event.kind == ScriptEventKind::kDoubleClick;
+      if (event.kind != ScriptEventKind::kMouseMove) {
+        (event.right ? right_button_ : left_button_) = pressed;
+      }
+      // The window is asked for its cursor before each mouse message.
+      constexpr intptr_t kHitClient = 1;
+      queue.Post(HostMessage{kNoWindow, WM_SETCURSOR, 0,
+                             kHitClient | (static_cast<intptr_t>(kind) << 16)});
+      queue.Post(HostMessage{kNoWindow, kind, ButtonBits(), PointData(event.x, event.y)});
+      break;
+    }
+    case ScriptEventKind::kClose:
+      queue.Post(HostMessage{kNoWindow, WM_CLOSE, 0, 0});
+      break;
+  }
+}
+
+}  // namespace kolvo

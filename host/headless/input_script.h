@@ -1,0 +1,99 @@
+#pragma once
+// Scripted user input for the headless host (the launcher's --input FILE).
+// One event a line, `#` starts a comment, blank lines are ignored:
+//
+//   TICK keydown VK [SCAN]       a key goes down (VK: virtual-key code)
+//   TICK keyup VK [SCAN]         and up again
+//   TICK char CODE               a typed character (0..255, code page byte)
+//   TICK mousemove X Y           the cursor moves
+//   TICK mousedown left|right X Y
+//   TICK mouseup left|right X Y
+//   TICK dblclick left|right X Y
+//   TICK close                   the user closes the main window
+//
+// Numbers are decimal or 0x hexadecimal. TICK counts timer ticks from 0 and
+// never decreases from one line to the next; the events of tick T reach the
+// queue when the virtual clock reaches T (tick 0: at once), ahead of that
+// tick's timer message, so the first pump of the tick delivers them. X and Y
+// are client pixels from the top-left corner. SCAN is the key data's bits
+// 16..24: the scan code, plus 0x100 for an extended key; without it the
+// usual scan code of the key is taken (the cursor block and the right-hand
+// Ctrl and Alt as extended keys need SCAN, except the arrows, Insert,
+// Delete, Home, End, Page Up and Page Down, which default to the cursor
+// block, not the keypad).
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "host/headless/message_queue.h"
+#include "host/host.h"
+
+namespace kolvo {
+
+enum class ScriptEventKind : uint8_t {
+  kKeyDown,
+  kKeyUp,
+  kChar,
+  kMouseMove,
+  kMouseDown,
+  kMouseUp,
+  kDoubleClick,
+  kClose,
+};
+
+struct ScriptEvent {
+  uint64_t tick = 0;
+  ScriptEventKind kind = ScriptEventKind::kClose;
+  uint32_t code = 0;      // virtual key or character
+  uint32_t key_data = 0;  // scan code and extended flag, bits 16..24 of lParam
+  bool right = false;     // the right mouse button
+  int32_t x = 0;
+  int32_t y = 0;
+};
+
+// Parses a whole script. On the first bad line: false, and `error` says
+// "line N: what is wrong".
+bool ParseInputScript(std::string_view text, std::vector<ScriptEvent>* events,
+                      std::string* error);
+
+// The usual key data of a virtual key without a SCAN (scan code set 1).
+uint32_t DefaultKeyData(uint32_t virtual_key);
+
+// Plays a script into a message queue as virtual time passes, and keeps the
+// keyboard and cursor state the events leave behind.
+class ScriptedInput {
+ public:
+  ScriptedInput() = default;
+  explicit ScriptedInput(std::vector<ScriptEvent> events) : events_(std::move(events)) {}
+
+  // Reads and parses the file; an empty path gives no events. A file that
+  // cannot be read or a bad line: the message on standard error, then the
+  // process ends with exit code 2 (a usage error), before anything runs.
+  static ScriptedInput FromFileOrExit(const std::string& path);
+
+  // Posts every event of ticks up to `tick` not posted yet.
+  void Deliver(uint64_t tick, MessageQueue& queue);
+  bool Finished() const { return next_ >= events_.size(); }
+
+  bool IsKeyDown(uint32_t virtual_key) const;
+  bool IsKeyToggled(uint32_t virtual_key) const;
+  void SetKeyToggled(uint32_t virtual_key, bool on);
+  ClientPoint CursorPosition() const { return cursor_; }
+  void SetCursorPosition(ClientPoint position) { cursor_ = position; }
+
+ private:
+  void Post(const ScriptEvent& event, MessageQueue& queue);
+  uintptr_t ButtonBits() const;
+
+  std::vector<ScriptEvent> events_;
+  size_t next_ = 0;
+  bool down_[256] = {};
+  bool toggled_[256] = {};
+  bool left_button_ = false;
+  bool right_button_ = false;
+  ClientPoint cursor_;
+};
+
+}  // namespace kolvo

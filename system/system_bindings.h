@@ -1,0 +1,22 @@
+#pragma once
+// The routine bindings of the file and system service elements: one group
+// per routine file. The routine table collects them all.
+#include <span>
+
+#include "core/routine_table.h"
+
+namespace kolvo {
+
+// Console mode, console writes and reads, program starts and the return
+// code (system_bindings.cpp, routines of console.cpp).
+std::span<const RoutineBinding> ConsoleBindings();
+
+// All of the above, for the routine table.
+inline std::span<const RoutineBindingGroup> SystemBindingGroups() {
+  static constexpr RoutineBindingGroup kGroups[] = {
+      ConsoleBindings,
+  };
+  return kGroups;
+}
+
+}  // namespace kolvo
