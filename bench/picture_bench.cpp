@@ -12,9 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "core/memory_manager.h"
 #include "display/palette.h"
-#include "values/empty_values.h"
+#include "tests/support/palette_setup.h"
 #include "values/image_codec.h"
 #include "values/picture_value.h"
 
@@ -23,19 +22,6 @@ namespace {
 
 constexpr int32_t kWidth = 640;
 constexpr int32_t kHeight = 480;
-
-void SetUpTables() {
-  memory::Initialise();
-  BuildStdPalette();
-  static std::vector<uint8_t> lookup(kColorLookupSize);
-  for (int b = 0; b < 64; ++b)
-    for (int g = 0; g < 64; ++g)
-      for (int r = 0; r < 64; ++r) lookup[b * 4096 + g * 64 + r] = NearestPaletteIndex(r, g, b);
-  ColorLookupTable = lookup.data();
-  BuildIndexToColorTable();
-  BuildShadeTable();
-  CreateSharedEmptyValues();
-}
 
 // Smooth colour gradients with a wave in blue, a transparent disc and a
 // shadow ring around it: the kind of background pictures programs scale.
@@ -151,7 +137,7 @@ bool WritePng(const char* path) {
 }  // namespace kolvo
 
 int main(int argc, char** argv) {
-  kolvo::SetUpTables();
+  if (!kolvo::test::SetUpPaletteAndValues()) return 1;
   for (int i = 1; i + 1 < argc; ++i)
     if (std::strcmp(argv[i], "--write-png") == 0) return kolvo::WritePng(argv[i + 1]) ? 0 : 1;
   benchmark::Initialize(&argc, argv);

@@ -231,6 +231,8 @@ struct ClientPoint {
 // A mouse cursor made by the host; the standard arrow is always there.
 using CursorHandle = uintptr_t;
 constexpr CursorHandle kArrowCursor = 1;
+// The runtime's own cursor, shown in full screen where no area sets one.
+constexpr CursorHandle kRuntimeCursor = 2;
 
 // PeekMessage's removal choice.
 constexpr bool PM_NOREMOVE = false;

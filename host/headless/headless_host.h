@@ -108,7 +108,7 @@ class HeadlessHost : public Host {
   void SetKeyToggled(uint32_t virtual_key, bool on) override;
   ClientPoint CursorPosition() override;
   void SetCursorPosition(ClientPoint position) override;
-  // Cursors are numbered from 2 on; the one shown last is kept.
+  // Cursors are numbered on from the two fixed ones; the one shown last is kept.
   CursorHandle CreateCursor(const uint8_t* and_plane, const uint8_t* xor_plane, int32_t hot_x,
                             int32_t hot_y) override;
   void SetCursor(CursorHandle cursor) override;
@@ -134,7 +134,7 @@ class HeadlessHost : public Host {
   FrameObserver frame_observer_;
   // After options_ and queue_: the script's tick-0 events go straight in.
   ScriptedInput input_ = StartInputScript(options_.input_path, queue_);
-  CursorHandle next_cursor_ = kArrowCursor + 1;
+  CursorHandle next_cursor_ = kRuntimeCursor + 1;
   CursorHandle current_cursor_ = kArrowCursor;
 };
 

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -122,10 +123,11 @@ inline Element Picture(const PictureValue& v) {
 inline Element Map(const MapValue& v) { return {MapConstantRoutine, Keep(MapConstants(), v)}; }
 inline Element Sprite(const SpriteValue& v) { return {SpriteConstantRoutine, Keep(SpriteConstants(), v)}; }
 
-// The one binding of (code, context) among the function groups; fails the
-// test when there is none.
-inline const RoutineBinding* FindBinding(int code, CodeType context) {
-  for (RoutineBindingGroup group : FunctionBindingGroups()) {
+// The one binding of (code, context) among `groups`; fails the test when
+// there is none.
+inline const RoutineBinding* FindBinding(std::span<const RoutineBindingGroup> groups, int code,
+                                         CodeType context) {
+  for (RoutineBindingGroup group : groups) {
     for (const RoutineBinding& binding : group()) {
       if (binding.code == code && binding.context == context) return &binding;
     }
@@ -134,13 +136,15 @@ inline const RoutineBinding* FindBinding(int code, CodeType context) {
   return nullptr;
 }
 
-// The element of `code` in `context` with the given operands, shaped by the
-// code's layout: an operand list uses the one-operand form for one operand,
-// an optional operand the routine without operand when none is given, and
-// named parameters are the operands in the layout's order.
-inline Element Call(int code, CodeType context, std::vector<Element> operands) {
+// The element of `code` in `context`, bound by one of `groups`, with the
+// given operands, shaped by the code's layout: an operand list uses the
+// one-operand form for one operand, an optional operand the routine without
+// operand when none is given, and named parameters are the operands in the
+// layout's order.
+inline Element CallIn(std::span<const RoutineBindingGroup> groups, int code, CodeType context,
+                      std::vector<Element> operands) {
   Element element;
-  const RoutineBinding* binding = FindBinding(code, context);
+  const RoutineBinding* binding = FindBinding(groups, code, context);
   const FuncLayout* layout = FindFuncLayout(code, context);
   if (binding == nullptr || layout == nullptr) {
     ADD_FAILURE() << "code " << code << " has no layout in this context";
@@ -168,6 +172,11 @@ inline Element Call(int code, CodeType context, std::vector<Element> operands) {
   }
   element.operands = std::move(operands);
   return element;
+}
+
+// The elements of the function groups.
+inline Element Call(int code, CodeType context, std::vector<Element> operands) {
+  return CallIn(FunctionBindingGroups(), code, context, std::move(operands));
 }
 inline Element N(int code, std::vector<Element> operands) {
   return Call(code, CodeType::kNumber, std::move(operands));

@@ -5,6 +5,7 @@
 
 #include "display/palette.h"
 #include "tests/functions/code_builder.h"
+#include "tests/support/value_environments.h"
 
 namespace kolvo {
 namespace {
@@ -13,19 +14,7 @@ using test::N;
 using test::Num;
 
 // The palette tables as start-up builds them, the lookup table by its rule.
-class PaletteEnvironment : public ::testing::Environment {
- public:
-  void SetUp() override {
-    BuildStdPalette();
-    static std::vector<uint8_t> lookup(kColorLookupSize);
-    for (int b = 0; b < 64; ++b)
-      for (int g = 0; g < 64; ++g)
-        for (int r = 0; r < 64; ++r) lookup[b * 4096 + g * 64 + r] = NearestPaletteIndex(r, g, b);
-    ColorLookupTable = lookup.data();
-    BuildIndexToColorTable();
-  }
-};
-const auto* const kEnvironment = ::testing::AddGlobalTestEnvironment(new PaletteEnvironment);
+const auto* const kEnvironment = ::testing::AddGlobalTestEnvironment(new test::PaletteEnvironment);
 
 TEST(ColorFromComponents, PacksTheByteConversionsWithTheTransparencyOnTop) {
   struct Case {

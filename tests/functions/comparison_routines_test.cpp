@@ -5,9 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "core/memory_manager.h"
 #include "tests/functions/code_builder.h"
-#include "values/empty_values.h"
+#include "tests/support/value_environments.h"
 
 namespace kolvo {
 namespace {
@@ -18,14 +17,8 @@ using test::NumberProbe;
 
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 
-class Environment : public ::testing::Environment {
- public:
-  void SetUp() override {
-    ASSERT_TRUE(memory::Initialise());
-    CreateSharedEmptyValues();
-  }
-};
-const auto* const kEnvironment = ::testing::AddGlobalTestEnvironment(new Environment);
+const auto* const kEnvironment =
+    ::testing::AddGlobalTestEnvironment(new test::EmptyValuesEnvironment);
 
 TEST(NumberComparisons, ChainsAndComparisonsAgainstZero) {
   struct Case {

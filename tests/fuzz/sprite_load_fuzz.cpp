@@ -2,34 +2,13 @@
 // far as they are sound, without reading or writing outside any buffer.
 #include <cstddef>
 #include <cstdint>
-#include <vector>
 
-#include "display/palette.h"
+#include "tests/support/palette_setup.h"
 #include "values/byte_stream.h"
-#include "values/empty_values.h"
 #include "values/sprite_file.h"
 
-namespace {
-
-bool SetUpTables() {
-  kolvo::CreateSharedEmptyValues();
-  kolvo::BuildStdPalette();
-  static std::vector<uint8_t> lookup(kolvo::kColorLookupSize);
-  for (int b = 0; b < 64; ++b)
-    for (int g = 0; g < 64; ++g)
-      for (int r = 0; r < 64; ++r)
-        lookup[b * 4096 + g * 64 + r] = kolvo::NearestPaletteIndex(
-            static_cast<uint8_t>(r), static_cast<uint8_t>(g), static_cast<uint8_t>(b));
-  kolvo::ColorLookupTable = lookup.data();
-  kolvo::BuildIndexToColorTable();
-  kolvo::BuildShadeTable();
-  return true;
-}
-
-}  // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static const bool ready = SetUpTables();
+  static const bool ready = kolvo::test::SetUpPaletteAndValues();
   (void)ready;
   kolvo::MemoryByteStream in(data, static_cast<int64_t>(size));
   kolvo::SpriteValue sprite;

@@ -2,7 +2,8 @@
 # Builds one end-to-end program and runs it headless:
 #   run_program.sh KOLVO_BUILD KOLVO PROGRAM.kls WORK_DIR
 # Standard output must equal PROGRAM.out (no output when the file is missing)
-# and the exit code PROGRAM.code (0 when missing).
+# and the exit code PROGRAM.code (0 when missing); PROGRAM.env may set
+# environment variables for the run.
 set -uo pipefail
 if [ $# -ne 4 ]; then
   echo "usage: $0 KOLVO_BUILD KOLVO PROGRAM.kls WORK_DIR" >&2
@@ -20,7 +21,18 @@ if ! "$builder" "$source" -c "$container"; then
   exit 1
 fi
 
-"$runtime" --headless "$container" > "$actual"
+# NAME.env, when present, holds environment assignments for the run, one
+# NAME=VALUE a line (blank lines and # comments are skipped).
+assignments=()
+if [ -f "$dir/$name.env" ]; then
+  while IFS= read -r line || [ -n "$line" ]; do
+    line=${line%$'\r'}
+    case "$line" in ''|'#'*) continue ;; esac
+    assignments+=("$line")
+  done < "$dir/$name.env"
+fi
+
+env "${assignments[@]}" "$runtime" --headless "$container" > "$actual"
 code=$?
 
 expected_code=0

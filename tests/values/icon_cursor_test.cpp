@@ -6,19 +6,12 @@
 #include <vector>
 
 #include "display/palette.h"
-#include "values/empty_values.h"
+#include "tests/support/value_environments.h"
 
 namespace kolvo {
 namespace {
 
-class PaletteEnvironment : public ::testing::Environment {
- public:
-  void SetUp() override {
-    CreateSharedEmptyValues();
-    BuildStdPalette();
-  }
-};
-const auto* const kEnvironment = ::testing::AddGlobalTestEnvironment(new PaletteEnvironment);
+const auto* const kEnvironment = ::testing::AddGlobalTestEnvironment(new test::PaletteEnvironment);
 
 bool Bit(const std::array<uint8_t, kCursorPlaneBytes>& plane, int cursor_row, int col) {
   return (plane[cursor_row * 4 + col / 8] >> (7 - col % 8)) & 1;

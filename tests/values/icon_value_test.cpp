@@ -5,19 +5,15 @@
 #include <cstring>
 #include <vector>
 
-#include "values/empty_values.h"
+#include "tests/support/value_environments.h"
 #include "values/image_codec.h"
 #include "values/transparency.h"
 
 namespace kolvo {
 namespace {
 
-class EmptyValuesEnvironment : public ::testing::Environment {
- public:
-  void SetUp() override { CreateSharedEmptyValues(); }
-};
 const auto* const kEnvironment =
-    ::testing::AddGlobalTestEnvironment(new EmptyValuesEnvironment);
+    ::testing::AddGlobalTestEnvironment(new test::EmptyValuesEnvironment);
 
 // The stored form of the loader: 32-bit little-endian byte count, then the stream.
 std::vector<uint8_t> StoredForm(const std::vector<uint8_t>& pixels) {

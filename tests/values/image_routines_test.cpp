@@ -6,10 +6,9 @@
 #include <numbers>
 #include <vector>
 
-#include "core/memory_manager.h"
-#include "display/palette.h"
 #include "tests/functions/code_builder.h"
-#include "values/empty_values.h"
+#include "tests/support/picture_pixels.h"
+#include "tests/support/value_environments.h"
 #include "values/program_stacks.h"
 #include "values/value_bindings.h"
 
@@ -23,24 +22,11 @@ namespace {
 using test::Code;
 using test::Element;
 using test::Num;
-using Pixels = std::vector<uint8_t>;
+using test::MakePicture;
+using test::Pixels;
+using test::PixelsOf;
 
-class PaletteEnvironment : public ::testing::Environment {
- public:
-  void SetUp() override {
-    ASSERT_TRUE(memory::Initialise());
-    BuildStdPalette();
-    static std::vector<uint8_t> lookup(kColorLookupSize);
-    for (int b = 0; b < 64; ++b)
-      for (int g = 0; g < 64; ++g)
-        for (int r = 0; r < 64; ++r) lookup[b * 4096 + g * 64 + r] = NearestPaletteIndex(r, g, b);
-    ColorLookupTable = lookup.data();
-    BuildIndexToColorTable();
-    BuildShadeTable();
-    CreateSharedEmptyValues();
-  }
-};
-const auto* const kEnvironment = ::testing::AddGlobalTestEnvironment(new PaletteEnvironment);
+const auto* const kEnvironment = ::testing::AddGlobalTestEnvironment(new test::PaletteEnvironment);
 
 // ---- building elements from the value groups ---------------------------
 
@@ -120,24 +106,11 @@ double RunNumber(const Element& element) { return Code(element).Number(); }
 
 // ---- values ------------------------------------------------------------
 
-PictureValue MakePicture(int32_t width, int32_t height, const Pixels& pixels) {
-  PictureValue picture;
-  picture.CreateWithSize(width, height);
-  EXPECT_EQ(pixels.size(), size_t(width) * height);
-  std::copy(pixels.begin(), pixels.end(), picture.MutablePixels());
-  return picture;
-}
-
 // Distinct colours, so that every source pixel can be recognised.
 PictureValue NumberedPicture(int32_t width, int32_t height) {
   Pixels pixels(size_t(width) * height);
   for (size_t k = 0; k < pixels.size(); ++k) pixels[k] = static_cast<uint8_t>(2 + k % 200);
   return MakePicture(width, height, pixels);
-}
-
-Pixels PixelsOf(const PictureValue& picture) {
-  const uint8_t* p = picture.Pixels();
-  return Pixels(p, p + picture.pixel_count());
 }
 
 IconValue MakeIcon(uint8_t fill, uint8_t first_pixel) {

@@ -6,17 +6,13 @@
 #include <cstring>
 #include <vector>
 
-#include "values/empty_values.h"
+#include "tests/support/value_environments.h"
 
 namespace kolvo {
 namespace {
 
-class EmptyValuesEnvironment : public ::testing::Environment {
- public:
-  void SetUp() override { CreateSharedEmptyValues(); }
-};
 const auto* const kEnvironment =
-    ::testing::AddGlobalTestEnvironment(new EmptyValuesEnvironment);
+    ::testing::AddGlobalTestEnvironment(new test::EmptyValuesEnvironment);
 
 IconValue IconOfColour(uint8_t colour) {
   IconValue icon;

@@ -1,46 +1,21 @@
 #include <gtest/gtest.h>
 
-#include <cstring>
 #include <numbers>
 #include <vector>
 
-#include "core/memory_manager.h"
-#include "display/palette.h"
-#include "values/empty_values.h"
+#include "tests/support/picture_pixels.h"
+#include "tests/support/value_environments.h"
 #include "values/picture_value.h"
 
 namespace kolvo {
 namespace {
 
-class PaletteEnvironment : public ::testing::Environment {
- public:
-  void SetUp() override {
-    ASSERT_TRUE(memory::Initialise());
-    BuildStdPalette();
-    static std::vector<uint8_t> lookup(kColorLookupSize);
-    for (int b = 0; b < 64; ++b)
-      for (int g = 0; g < 64; ++g)
-        for (int r = 0; r < 64; ++r)
-          lookup[b * 4096 + g * 64 + r] = NearestPaletteIndex(r, g, b);
-    ColorLookupTable = lookup.data();
-    BuildIndexToColorTable();
-    BuildShadeTable();
-    CreateSharedEmptyValues();
-  }
-};
-const auto* const kEnvironment = ::testing::AddGlobalTestEnvironment(new PaletteEnvironment);
+const auto* const kEnvironment = ::testing::AddGlobalTestEnvironment(new test::PaletteEnvironment);
 
-using Pixels = std::vector<uint8_t>;
+using test::MakePicture;
+using test::Pixels;
+using test::PixelsOf;
 constexpr double kPi = std::numbers::pi;
-
-PictureValue MakePicture(int32_t w, int32_t h, const Pixels& pixels) {
-  PictureValue p;
-  p.CreateWithSize(w, h);
-  std::memcpy(p.MutablePixels(), pixels.data(), pixels.size());
-  return p;
-}
-
-Pixels PixelsOf(const PictureValue& p) { return Pixels(p.Pixels(), p.Pixels() + p.pixel_count()); }
 
 // 3 x 2, stored bottom row first: the bottom row is 1 2 3, the top row 4 5 6.
 const Pixels kThreeByTwo = {1, 2, 3, 4, 5, 6};

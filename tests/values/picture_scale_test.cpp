@@ -1,12 +1,10 @@
 #include <gtest/gtest.h>
 
-#include <cstring>
 #include <string>
 #include <vector>
 
-#include "core/memory_manager.h"
-#include "display/palette.h"
-#include "values/empty_values.h"
+#include "tests/support/picture_pixels.h"
+#include "tests/support/value_environments.h"
 #include "values/picture_ops_internal.h"
 #include "values/picture_value.h"
 
@@ -17,35 +15,12 @@
 namespace kolvo {
 namespace {
 
-class PaletteEnvironment : public ::testing::Environment {
- public:
-  void SetUp() override {
-    ASSERT_TRUE(memory::Initialise());
-    BuildStdPalette();
-    static std::vector<uint8_t> lookup(kColorLookupSize);
-    for (int b = 0; b < 64; ++b)
-      for (int g = 0; g < 64; ++g)
-        for (int r = 0; r < 64; ++r)
-          lookup[b * 4096 + g * 64 + r] = NearestPaletteIndex(r, g, b);
-    ColorLookupTable = lookup.data();
-    BuildIndexToColorTable();
-    BuildShadeTable();
-    CreateSharedEmptyValues();
-  }
-};
-const auto* const kEnvironment = ::testing::AddGlobalTestEnvironment(new PaletteEnvironment);
+const auto* const kEnvironment = ::testing::AddGlobalTestEnvironment(new test::PaletteEnvironment);
 
-using Pixels = std::vector<uint8_t>;
+using test::MakePicture;
+using test::Pixels;
+using test::PixelsOf;
 using Colours = std::vector<ColorPixel>;
-
-PictureValue MakePicture(int32_t w, int32_t h, const Pixels& pixels) {
-  PictureValue p;
-  p.CreateWithSize(w, h);
-  std::memcpy(p.MutablePixels(), pixels.data(), pixels.size());
-  return p;
-}
-
-Pixels PixelsOf(const PictureValue& p) { return Pixels(p.Pixels(), p.Pixels() + p.pixel_count()); }
 
 constexpr ColorPixel Red(uint8_t r) { return {0, 0, r, 0, 0}; }
 constexpr ColorPixel kRed = Red(255);

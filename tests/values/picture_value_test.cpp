@@ -2,14 +2,12 @@
 
 #include <gtest/gtest.h>
 
-#include <cstring>
 #include <functional>
 #include <string>
 #include <vector>
 
-#include "core/memory_manager.h"
-#include "display/palette.h"
-#include "values/empty_values.h"
+#include "tests/support/picture_pixels.h"
+#include "tests/support/value_environments.h"
 #include "values/icon_value.h"
 #include "values/image_codec.h"
 #include "values/map_value.h"
@@ -17,36 +15,10 @@
 namespace kolvo {
 namespace {
 
-// Start-up's tables, with the lookup table computed by its defining rule.
-class PaletteEnvironment : public ::testing::Environment {
- public:
-  void SetUp() override {
-    ASSERT_TRUE(memory::Initialise());
-    BuildStdPalette();
-    static std::vector<uint8_t> lookup(kColorLookupSize);
-    for (int b = 0; b < 64; ++b)
-      for (int g = 0; g < 64; ++g)
-        for (int r = 0; r < 64; ++r)
-          lookup[b * 4096 + g * 64 + r] = NearestPaletteIndex(r, g, b);
-    ColorLookupTable = lookup.data();
-    BuildIndexToColorTable();
-    BuildShadeTable();
-    CreateSharedEmptyValues();
-  }
-};
-const auto* const kEnvironment = ::testing::AddGlobalTestEnvironment(new PaletteEnvironment);
+const auto* const kEnvironment = ::testing::AddGlobalTestEnvironment(new test::PaletteEnvironment);
 
-PictureValue MakePicture(int32_t w, int32_t h, const std::vector<uint8_t>& pixels) {
-  PictureValue p;
-  p.CreateWithSize(w, h);
-  std::memcpy(p.MutablePixels(), pixels.data(), pixels.size());
-  return p;
-}
-
-std::vector<uint8_t> PixelsOf(const PictureValue& p) {
-  const uint8_t* data = p.Pixels();
-  return std::vector<uint8_t>(data, data + p.pixel_count());
-}
+using test::MakePicture;
+using test::PixelsOf;
 
 // The stored form of the loader: 32-bit little-endian count, then the stream.
 std::vector<uint8_t> StoredForm(const std::vector<uint8_t>& pixels, int32_t width) {

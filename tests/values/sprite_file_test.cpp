@@ -15,34 +15,14 @@
 #include <unistd.h>
 
 #include "display/palette.h"
+#include "tests/support/value_environments.h"
 #include "values/byte_stream.h"
-#include "values/empty_values.h"
 #include "values/image_codec.h"
 
 namespace kolvo {
 namespace {
 
-class PaletteEnvironment : public ::testing::Environment {
- public:
-  void SetUp() override {
-    CreateSharedEmptyValues();
-    BuildStdPalette();
-    lookup_.resize(kColorLookupSize);
-    for (int b = 0; b < 64; ++b)
-      for (int g = 0; g < 64; ++g)
-        for (int r = 0; r < 64; ++r)
-          lookup_[b * 4096 + g * 64 + r] = NearestPaletteIndex(static_cast<uint8_t>(r),
-                                                               static_cast<uint8_t>(g),
-                                                               static_cast<uint8_t>(b));
-    ColorLookupTable = lookup_.data();
-    BuildIndexToColorTable();
-    BuildShadeTable();
-  }
-
- private:
-  std::vector<uint8_t> lookup_;
-};
-const auto* const kEnvironment = ::testing::AddGlobalTestEnvironment(new PaletteEnvironment);
+const auto* const kEnvironment = ::testing::AddGlobalTestEnvironment(new test::PaletteEnvironment);
 
 using Bytes = std::vector<uint8_t>;
 

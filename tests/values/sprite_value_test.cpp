@@ -5,18 +5,14 @@
 #include <cstring>
 #include <vector>
 
-#include "values/empty_values.h"
+#include "tests/support/value_environments.h"
 #include "values/image_codec.h"
 
 namespace kolvo {
 namespace {
 
-class EmptyValuesEnvironment : public ::testing::Environment {
- public:
-  void SetUp() override { CreateSharedEmptyValues(); }
-};
 const auto* const kEnvironment =
-    ::testing::AddGlobalTestEnvironment(new EmptyValuesEnvironment);
+    ::testing::AddGlobalTestEnvironment(new test::EmptyValuesEnvironment);
 
 PictureValue PictureOfColour(int32_t w, int32_t h, uint8_t colour) {
   PictureValue picture;

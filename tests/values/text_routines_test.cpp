@@ -7,11 +7,10 @@
 #include <vector>
 
 #include "core/language.h"
-#include "core/memory_manager.h"
 #include "core/startup.h"
 #include "functions/date_routines.h"
 #include "tests/functions/code_builder.h"
-#include "values/empty_values.h"
+#include "tests/support/value_environments.h"
 #include "values/value_bindings.h"
 
 namespace kolvo {
@@ -22,14 +21,8 @@ using test::Element;
 using test::Num;
 using test::Text;
 
-class Environment : public ::testing::Environment {
- public:
-  void SetUp() override {
-    ASSERT_TRUE(memory::Initialise());
-    CreateSharedEmptyValues();
-  }
-};
-const auto* const kEnvironment = ::testing::AddGlobalTestEnvironment(new Environment);
+const auto* const kEnvironment =
+    ::testing::AddGlobalTestEnvironment(new test::EmptyValuesEnvironment);
 
 // ---- building elements from the value groups ---------------------------
 

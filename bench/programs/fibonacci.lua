@@ -1,0 +1,6 @@
+-- Recursive Fibonacci of 27 through function calls.
+local function fib(n)
+  if n < 2 then return n end
+  return fib(n - 1) + fib(n - 2)
+end
+print(string.format("%.0f", fib(27.0)))

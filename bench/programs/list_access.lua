@@ -1,0 +1,11 @@
+-- Ten million reads and writes of a table of 1000 numbers, indexed by the
+-- counter modulo 1000.
+local values = {}
+for k = 1, 1000 do values[k] = 0.0 end
+local i = 0.0
+while i < 10000000 do
+  local index = math.tointeger(i % 1000) + 1
+  values[index] = values[index] + 1
+  i = i + 1
+end
+print(string.format("%.0f", values[1000]))

@@ -1,0 +1,166 @@
+#include "display/zoom.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "core/memory_manager.h"
+#include "functions/number_conversion.h"
+
+namespace kolvo {
+
+DisplayZoom Zoom;
+
+namespace {
+
+template <class T>
+void EnsureCapacity(T*& table, int64_t& capacity, int64_t count) {
+  if (count <= capacity) return;
+  memory::Free(table);
+  table = static_cast<T*>(memory::Allocate(count * static_cast<int64_t>(sizeof(T))));
+  capacity = count;
+}
+
+int32_t DisplaySide(int32_t buffer_side, double zoom) {
+  if (buffer_side <= 0) return 0;
+  const int32_t side = NumberToInt(buffer_side * zoom);
+  // A zoom that is not a number or out of range still leaves one pixel.
+  return side < 1 ? 1 : side;
+}
+
+// Truncation toward zero of a non-negative product or quotient, limited.
+int64_t TruncLimited(double value, int64_t limit) {
+  if (!(value < static_cast<double>(limit))) return limit;
+  if (!(value > 0)) return 0;
+  return std::min(static_cast<int64_t>(value), limit);
+}
+
+}  // namespace
+
+void RebuildScalingTables() {
+  const int32_t width = Screen.width;
+  const int32_t height = Screen.height;
+  const double z = Zoom.zoom;
+  Zoom.buffer_width = width;
+  Zoom.buffer_height = height;
+  Zoom.display_width = DisplaySide(width, z);
+  Zoom.display_height = DisplaySide(height, z);
+  const int32_t dw = Zoom.display_width;
+  const int32_t dh = Zoom.display_height;
+  if (width <= 0 || height <= 0) return;
+
+  EnsureCapacity(Zoom.xt, Zoom.xt_capacity, width);
+  EnsureCapacity(Zoom.yt, Zoom.yt_capacity, height);
+  EnsureCapacity(Zoom.ct, Zoom.ct_capacity, dw);
+  EnsureCapacity(Zoom.rt, Zoom.rt_capacity, dh);
+  for (int32_t i = 0; i < width; ++i) Zoom.xt[i] = static_cast<int32_t>(TruncLimited(i * z, dw - 1));
+  for (int32_t j = 0; j < height; ++j) {
+    Zoom.yt[j] = static_cast<int32_t>(TruncLimited(j * z, dh - 1));
+  }
+  for (int32_t j = 0; j < dw; ++j) Zoom.ct[j] = static_cast<int32_t>(TruncLimited(j / z, width - 1));
+  for (int32_t i = 0; i < dh; ++i) {
+    const int64_t row = height - 1 - TruncLimited(i / z, height - 1);
+    Zoom.rt[i] = row * width;
+  }
+  const int64_t row_length = ((int64_t{dw} + 3) & ~int64_t{3}) * (Zoom.IsHalf() ? 4 : 1);
+  EnsureCapacity(Zoom.bitmap, Zoom.bitmap_capacity, row_length * dh);
+}
+
+void SetZoom(double zoom) {
+  Zoom.zoom = zoom;
+  // Only a new display (or buffer) size rebuilds the tables, as the window
+  // does; a zoom that rounds to the same size keeps the old ones.
+  if (Zoom.buffer_width != Screen.width || Zoom.buffer_height != Screen.height ||
+      Zoom.display_width != DisplaySide(Screen.width, zoom) ||
+      Zoom.display_height != DisplaySide(Screen.height, zoom)) {
+    RebuildScalingTables();
+  }
+}
+
+void SetDisplayOffset(int32_t x, int32_t y) {
+  Zoom.offset_x = x;
+  Zoom.offset_y = y;
+}
+
+bool PrepareDisplayBlock(const uint8_t* frame, const ChangedRect& changed, const uint8_t* palette,
+                         DisplayBlock* block) {
+  const int32_t width = Screen.width;
+  const int32_t height = Screen.height;
+  if (frame == nullptr || width <= 0 || height <= 0) return false;
+  ChangedRect rect = changed;
+  rect.x0 = std::max(rect.x0, 0);
+  rect.y0 = std::max(rect.y0, 0);
+  rect.x1 = std::min(rect.x1, width);
+  rect.y1 = std::min(rect.y1, height);
+  if (rect.IsEmpty()) return false;
+
+  if (Zoom.buffer_width != width || Zoom.buffer_height != height) RebuildScalingTables();
+
+  if (Zoom.IsOne()) {
+    block->x = Zoom.offset_x + rect.x0;
+    block->y = Zoom.offset_y + rect.y0;
+    block->width = rect.x1 - rect.x0;
+    block->height = rect.y1 - rect.y0;
+    block->bits_per_pixel = 8;
+    block->stride = -int64_t{width};
+    block->top_row = frame + int64_t{height - 1 - rect.y0} * width + rect.x0;
+    return true;
+  }
+
+  // Widened by one buffer pixel each side, so that the rounding of the
+  // tables never leaves a seam between two blits.
+  const int32_t left = rect.x0 < 1 ? 0 : Zoom.xt[rect.x0 - 1];
+  const int32_t top = rect.y0 < 1 ? 0 : Zoom.yt[rect.y0 - 1];
+  const int32_t right = rect.x1 < width - 1 ? Zoom.xt[rect.x1 + 1] : Zoom.display_width;
+  const int32_t bottom = rect.y1 < height - 1 ? Zoom.yt[rect.y1 + 1] : Zoom.display_height;
+  if (right <= left || bottom <= top) return false;
+  const int32_t block_width = right - left;
+  const int32_t block_height = bottom - top;
+  const bool half = Zoom.IsHalf();
+  const int64_t stride = half ? int64_t{block_width} * 4 : (int64_t{block_width} + 3) & ~int64_t{3};
+  uint8_t* bitmap = Zoom.bitmap;
+
+  for (int32_t i = 0; i < block_height; ++i) {
+    const int64_t source_row = Zoom.rt[top + i];
+    uint8_t* out = bitmap + i * stride;
+    const int32_t* columns = Zoom.ct + left;
+    if (!half) {
+      const uint8_t* in = frame + source_row;
+      for (int32_t j = 0; j < block_width; ++j) out[j] = in[columns[j]];
+      // The padding is part of the bitmap a host may copy whole.
+      for (int64_t j = block_width; j < stride; ++j) out[j] = 0;
+      continue;
+    }
+    // The buffer row below on the screen is the previous one in storage.
+    const int64_t lower_row = source_row >= width ? source_row - width : source_row;
+    for (int32_t j = 0; j < block_width; ++j) {
+      const int32_t c = columns[j];
+      const int32_t c_next = c + 1 < width ? c + 1 : c;
+      const uint8_t* p0 = palette + 4 * frame[source_row + c];
+      const uint8_t* p1 = palette + 4 * frame[source_row + c_next];
+      const uint8_t* p2 = palette + 4 * frame[lower_row + c];
+      const uint8_t* p3 = palette + 4 * frame[lower_row + c_next];
+      uint8_t* pixel = out + 4 * j;
+      for (int k = 0; k < 3; ++k) pixel[k] = static_cast<uint8_t>((p0[k] + p1[k] + p2[k] + p3[k]) >> 2);
+      pixel[3] = 0;
+    }
+  }
+  block->x = Zoom.offset_x + left;
+  block->y = Zoom.offset_y + top;
+  block->width = block_width;
+  block->height = block_height;
+  block->bits_per_pixel = half ? 32 : 8;
+  block->stride = stride;
+  block->top_row = bitmap;
+  return true;
+}
+
+void ReleaseZoom() {
+  memory::Free(Zoom.xt);
+  memory::Free(Zoom.yt);
+  memory::Free(Zoom.ct);
+  memory::Free(Zoom.rt);
+  memory::Free(Zoom.bitmap);
+  Zoom = DisplayZoom{};
+}
+
+}  // namespace kolvo

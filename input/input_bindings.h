@@ -1,0 +1,16 @@
+#pragma once
+// The routine bindings of the input elements: one group per routine file.
+// The routine table collects them all.
+#include <span>
+
+#include "core/routine_table.h"
+
+namespace kolvo {
+
+// The key and character rings, the key map and the lock keys
+// (input_routines.cpp).
+std::span<const RoutineBinding> KeyboardBindings();
+// Buttons, clicks, the position, the cursor areas (input_routines.cpp).
+std::span<const RoutineBinding> MouseBindings();
+
+}  // namespace kolvo
