@@ -75,17 +75,15 @@ bool IsListElement(int code) { return code == kListIndexCode || code == kListSte
 
 // The stack a use addresses: the variable's own type, the sprite for the
 // sprite properties (their definitions took the sprite's place).
-CodeType AddressedType(CodeType context, const ProgramItem& item) {
+CodeType AddressedType(const ProgramItem& item) {
   if (const std::optional<CodeType> type = DefinitionType(item.func_code)) return *type;
   if (item.func_code == 0) return CodeType::kIcon;
-  (void)context;
   return CodeType::kSprite;
 }
 
 }  // namespace
 
-bool CompileVariableRead(CodeType context, int32_t index, const ProgramItem& item) {
-  (void)index;
+bool CompileVariableRead(CodeType context, int32_t /*index*/, const ProgramItem& item) {
   if (IsListElement(item.func_code)) {
     int32_t p2;
     if (!ResolveDescriptor(item, &p2)) return false;
@@ -98,7 +96,7 @@ bool CompileVariableRead(CodeType context, int32_t index, const ProgramItem& ite
     return true;
   }
 
-  const CodeType type = AddressedType(context, item);
+  const CodeType type = AddressedType(item);
   Address address;
   if (!ResolveVariable(item, type, &address)) return false;
   if (type != context) {
@@ -127,7 +125,7 @@ bool CompileVariableAssign(CodeType context, int32_t index, const ProgramItem& i
     return CompileWithOperand(index, Routine(assign), 0, p2, CodeType::kNumber);
   }
 
-  const CodeType type = AddressedType(context, item);
+  const CodeType type = AddressedType(item);
   Address address;
   if (!ResolveVariable(item, type, &address)) return false;
   if (type != operand_type) {

@@ -68,7 +68,8 @@ struct TreeSection {
   ProgramItem Item(int32_t index) const;
 };
 
-// The records of the three tree sections.
+// The records of the three tree sections. From a container, each count is
+// the section's record count, lowered to the records its size can hold.
 struct ProgramTrees {
   const uint8_t* global = nullptr;
   int32_t global_count = 0;

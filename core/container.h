@@ -4,11 +4,15 @@
 // checked once; after that the accessors read inside it without further tests.
 #include <cstdint>
 
+#include "core/little_endian.h"
+
 namespace kolvo {
 
 constexpr uint64_t kMinContainerSize = 500;
 constexpr int kSectionCount = 16;
 constexpr uint32_t kHeaderSize = 16;
+// The header's second field: written by the editor, read by nothing.
+constexpr uint32_t kHeaderEditorValue = 2230;
 constexpr uint32_t kDirectoryEntrySize = 32;
 constexpr uint32_t kDirectoryEnd = kHeaderSize + kSectionCount * kDirectoryEntrySize;  // 528
 
@@ -32,6 +36,11 @@ enum SectionNumber : int {
   kSectionPalette = 15,
 };
 
+// The name field of each directory entry: eight characters, padded with spaces.
+constexpr const char* kSectionNames[kSectionCount] = {
+    "IMPORT  ", "CLASS   ", "GLOBAL  ", "LOCAL   ", "PROGRAM ", "STRUC   ", "REAL    ", "TEXT    ",
+    "BOOL    ", "PICTURE ", "MAP     ", "BACKGRND", "SPRITE  ", "SOUND   ", "MUSIC   ", "PALETTE "};
+
 // "KLV\x01": texts plain. "REL\x01": texts scrambled.
 constexpr uint8_t kPlainMagic[4] = {0x4B, 0x4C, 0x56, 0x01};
 constexpr uint8_t kScrambledMagic[4] = {0x52, 0x45, 0x4C, 0x01};
@@ -54,13 +63,6 @@ enum class ContainerStatus {
 // Checks the bytes and, when they form a container, fills `view`. Only
 // kValid lets start-up go on; every other status ends it with 251.
 ContainerStatus CheckContainer(const uint8_t* base, uint64_t size, ContainerView* view);
-
-// Little-endian reads, for the loader and the builder's dump as well.
-inline uint32_t ReadU32(const uint8_t* p) {
-  return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 |
-         static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[3]) << 24;
-}
-inline int32_t ReadI32(const uint8_t* p) { return static_cast<int32_t>(ReadU32(p)); }
 
 // Accessors of a checked view; n is 0..15 (other numbers give 0 / null).
 uint32_t HeaderOffset(const ContainerView& view);

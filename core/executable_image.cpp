@@ -9,6 +9,8 @@
 #include <string_view>
 #include <utility>
 
+#include "core/little_endian.h"
+
 namespace kolvo {
 
 namespace {
@@ -21,19 +23,6 @@ namespace {
     0,
     0,
 };
-
-uint16_t ReadU16At(const uint8_t* p) {
-  return static_cast<uint16_t>(p[0] | p[1] << 8);
-}
-
-uint32_t ReadU32At(const uint8_t* p) {
-  return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 |
-         static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[3]) << 24;
-}
-
-uint64_t ReadU64At(const uint8_t* p) {
-  return static_cast<uint64_t>(ReadU32At(p)) | static_cast<uint64_t>(ReadU32At(p + 4)) << 32;
-}
 
 void WriteU64At(uint8_t* p, uint64_t value) {
   for (int i = 0; i < 8; ++i) p[i] = static_cast<uint8_t>(value >> (8 * i));
@@ -74,8 +63,8 @@ EmbeddedDescriptor ReadDescriptor(const uint8_t* bytes, int64_t position) {
   EmbeddedDescriptor descriptor;
   const uint8_t* p = bytes + position;
   std::memcpy(descriptor.marker, p, kDescriptorMarkerSize);
-  descriptor.container_offset = ReadU64At(p + kDescriptorMarkerSize);
-  descriptor.container_size = ReadU64At(p + kDescriptorMarkerSize + 8);
+  descriptor.container_offset = ReadU64(p + kDescriptorMarkerSize);
+  descriptor.container_size = ReadU64(p + kDescriptorMarkerSize + 8);
   return descriptor;
 }
 
@@ -113,21 +102,21 @@ ContainerLocation LocateWindowsSection(const uint8_t* bytes, uint64_t size) {
   if (bytes == nullptr || size < kPeHeaderPointer + 4 || bytes[0] != 'M' || bytes[1] != 'Z') {
     return none;
   }
-  const uint64_t pe = ReadU32At(bytes + kPeHeaderPointer);
+  const uint64_t pe = ReadU32(bytes + kPeHeaderPointer);
   if (pe + 4 + kCoffHeaderSize > size) return none;
   if (std::memcmp(bytes + pe, "PE\0\0", 4) != 0) return none;
   const uint8_t* coff = bytes + pe + 4;
-  const uint32_t section_count = ReadU16At(coff + 2);
-  const uint64_t optional_size = ReadU16At(coff + 16);
+  const uint32_t section_count = ReadU16(coff + 2);
+  const uint64_t optional_size = ReadU16(coff + 16);
   const uint64_t table = pe + 4 + kCoffHeaderSize + optional_size;
   for (uint32_t i = 0; i < section_count; ++i) {
     const uint64_t header = table + i * kSectionHeaderSize;
     if (header + kSectionHeaderSize > size) return none;
     const uint8_t* section = bytes + header;
     if (std::memcmp(section, kSectionName, sizeof(kSectionName)) != 0) continue;
-    const uint64_t virtual_size = ReadU32At(section + 8);
-    const uint64_t raw_size = ReadU32At(section + 16);
-    const uint64_t raw_pointer = ReadU32At(section + 20);
+    const uint64_t virtual_size = ReadU32(section + 8);
+    const uint64_t raw_size = ReadU32(section + 16);
+    const uint64_t raw_pointer = ReadU32(section + 20);
     // The file's raw data is padded to the file alignment; the virtual size is
     // the container's own length whenever it is given and fits.
     const uint64_t length = virtual_size != 0 && virtual_size <= raw_size ? virtual_size : raw_size;

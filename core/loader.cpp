@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "core/compiler.h"
+#include "core/little_endian.h"
 #include "core/text_scrambling.h"
 #include "values/program_stacks.h"
 
@@ -19,14 +20,6 @@ constexpr int32_t kMinimumSprites = 2;
 constexpr uint32_t kSpriteHeaderSize = 32;
 constexpr uint32_t kSoundHeaderSize = 12;
 constexpr uint32_t kFormatExtraOffset = 16;  // extra-bytes count inside a format header
-
-uint16_t ReadU16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | p[1] << 8); }
-
-double ReadF64(const uint8_t* p) {
-  double value;
-  std::memcpy(&value, p, sizeof value);
-  return value;
-}
 
 // A section's records as a run of bytes that is only ever read inside it.
 struct SectionReader {

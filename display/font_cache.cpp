@@ -1,13 +1,15 @@
 #include "display/font_cache.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <numbers>
 #include <string>
 
+#include "core/language.h"
 #include "core/startup.h"
 #include "functions/number_conversion.h"
 #include "host/code_page.h"
-#include "core/language.h"
 
 namespace kolvo {
 

@@ -16,6 +16,7 @@
 #include "host/code_page.h"
 #include "input/message_loop.h"
 #include "input/mouse.h"
+#include "system/console.h"
 #include "values/number_text.h"
 #include "values/program_stacks.h"
 
@@ -204,6 +205,21 @@ void DispatchMessageToMainWindow(const HostMessage& message) {
   MainWindowProcedure(message);
 }
 
+// Console mode hides the window and shows it again when it ends.
+void HideForConsole() {
+  WindowState.console_mode = true;
+  if (MainWindow.window != kNoWindow) CurrentHost().ShowWindow(MainWindow.window, SW_HIDE);
+}
+
+void ShowAfterConsole() {
+  WindowState.console_mode = false;
+  if (MainWindow.window == kNoWindow || !MainWindow.shown) return;
+  CurrentHost().ShowWindow(MainWindow.window, SW_SHOW);
+  CurrentHost().SetFocus(MainWindow.window);
+}
+
+TextValue ConsoleTitle() { return MainWindow.caption; }
+
 // The caption of a new window: the name of the program's main function (the
 // last GLOBAL item whose data is LOCAL record 0).
 TextValue InitialCaption() {
@@ -383,6 +399,9 @@ bool CreateMainWindow() {
   WindowHooks.apply_window_changes = ApplyPendingWindowChanges;
   WindowHooks.show_main_window = ShowMainWindow;
   if (LoopHooks.dispatch == nullptr) LoopHooks.dispatch = DispatchMessageToMainWindow;
+  ConsoleWindow.hide_main_window = HideForConsole;
+  ConsoleWindow.show_main_window = ShowAfterConsole;
+  ConsoleWindow.main_window_title = ConsoleTitle;
   RunHooks.create_font_cache = CreateFontCache;
   RunHooks.leave_full_screen = LeaveFullScreenAtEnd;
   RunHooks.close_main_window = CloseMainWindow;

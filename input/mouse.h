@@ -6,7 +6,6 @@
 
 #include "host/host.h"
 #include "values/icon_value.h"
-#include "values/variable_stack.h"
 
 namespace kolvo {
 

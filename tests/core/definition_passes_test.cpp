@@ -8,7 +8,9 @@
 #include <vector>
 
 #include "core/compiler.h"
+#include "core/container.h"
 #include "tests/core/program_tree_builder.h"
+#include "tests/core/test_container_writer.h"
 #include "values/program_stacks.h"
 
 namespace kolvo::test {
@@ -233,6 +235,27 @@ TEST_F(DefinitionPassesTest, SpritePartsTakeTheSpritesPlace) {
   EXPECT_EQ(part.list_index, sprite.list_index);
   EXPECT_EQ(part.local_offset, sprite.local_offset);
   EXPECT_EQ(part.list_offset, sprite.list_offset);
+}
+
+TEST_F(DefinitionPassesTest, ContainerTreesHoldNoMoreRecordsThanTheirSections) {
+  TestContainer container;
+  container[kSectionGlobal].Item(0, 0, 0, 6, 0, -1, -1, 43);
+  container[kSectionLocal].Item(1, 0, 0, 4, 0, -1, -1, 47).Item(0, 0, 0, 6, 0, -1, -1, 43);
+  container[kSectionProgram].Item(1, 0, 0, -1, -1, -1, -1, 47).Item(0, 0, 0, -1, -1, -1, -1, 65);
+  container[kSectionProgram].count = 1000;  // promises more than the section holds
+  container[kSectionLocal].count = 1;       // and fewer
+  const std::vector<uint8_t> bytes = container.Build();
+  ContainerView view;
+  ASSERT_EQ(CheckContainer(bytes.data(), bytes.size(), &view), ContainerStatus::kValid);
+  const ProgramTrees trees = TreesOf(view);
+  EXPECT_EQ(trees.global_count, 1);
+  EXPECT_EQ(trees.local_count, 1);
+  EXPECT_EQ(trees.program_count, 2);
+  RunDefinitionPasses(view);
+  EXPECT_EQ(Compiler.program.count, 2);
+  EXPECT_EQ(Compiler.program.Item(1).func_code, 65);
+  EXPECT_EQ(Compiler.program.info[0].subtree_size, 2);
+  EXPECT_EQ(Compiler.local.info[0].subtree_size, 1);
 }
 
 }  // namespace

@@ -81,14 +81,10 @@ class TestContainer {
     }
     TestSection out;
     out.Bytes(scrambled_ ? std::string_view("REL\x01", 4) : std::string_view("KLV\x01", 4));
-    out.U32(2230).U32(kDirectoryEnd).U32(kSectionCount);
-    static const char* const kNames[kSectionCount] = {
-        "IMPORT  ", "CLASS   ", "GLOBAL  ", "LOCAL   ", "PROGRAM ", "STRUC   ",
-        "REAL    ", "TEXT    ", "BOOL    ", "PICTURE ", "MAP     ", "BACKGRND",
-        "SPRITE  ", "SOUND   ", "MUSIC   ", "PALETTE "};
+    out.U32(kHeaderEditorValue).U32(kDirectoryEnd).U32(kSectionCount);
     for (int n = 0; n < kSectionCount; ++n) {
       out.U32(static_cast<uint32_t>(sections[n].bytes.size())).U32(sections[n].count);
-      out.Bytes(std::string_view(kNames[n], 8));
+      out.Bytes(std::string_view(kSectionNames[n], 8));
       for (int32_t p : sections[n].parameters) out.U32(static_cast<uint32_t>(p));
     }
     for (const TestSection& s : sections) out.Bytes(s.bytes);

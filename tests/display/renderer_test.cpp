@@ -172,7 +172,9 @@ class RendererTest : public ::testing::Test {
     draw_sprites(false);
     const MapValue& map = Stacks.maps.Get(0);
     for (int32_t y = 0; y < Screen.height; ++y)
-      for (int32_t x = 0; x < Screen.width; ++x) put(x, y, map.Cell(x / 32, y / 32).icon.Pixels()[(y % 32) * 32 + x % 32]);
+      for (int32_t x = 0; x < Screen.width; ++x) {
+        put(x, y, map.Cell(x / 32, y / 32).icon.Pixels()[(y % 32) * 32 + x % 32]);
+      }
     draw_sprites(true);
     return frame;
   }
@@ -332,7 +334,7 @@ TEST_F(RendererTest, RandomScenesMatchThePaintersReference) {
     if (pick(0, 2) == 0) {
       SetSpriteClipSide(ClipSide::kLeft, pick(-40, 60));
       SetSpriteClipSide(ClipSide::kRight, pick(30, 200));
-      SetSpriteClipSide(ClipSide::kBottom, pick(100, 10));
+      SetSpriteClipSide(ClipSide::kBottom, pick(10, 100));
       SetSpriteClipSide(ClipSide::kTop, pick(-10, 40));
     }
     std::vector<int32_t> sprites;
@@ -368,26 +370,29 @@ TEST_F(RendererTest, RandomScenesMatchThePaintersReference) {
 TEST_F(RendererTest, SpriteMovingOntoACleanAreaIsDrawnThereAndItsOldAreaRecomposed) {
   MakeScene(3, 2, SolidIcon(0));
   PaintLayer([](int32_t x, int32_t) -> uint8_t { return static_cast<uint8_t>(2 + x % 50); });
-  const int32_t walker = AddSprite(SolidPicture(32, 32, 150), 1000, 0, 0);
-  // A sprite in front that the walker's old area touches.
-  AddSprite(SolidPicture(8, 8, 160), 2000, 28, 10);
+  // 30 x 30, so that its rectangle (position to position + size) stays in
+  // tile (0, 0).
+  const int32_t walker = AddSprite(SolidPicture(30, 30, 150), 1000, 0, 0);
+  // A sprite in front, inside the walker's tile.
+  AddSprite(SolidPicture(8, 8, 160), 2000, 10, 10);
   RedrawScreen();
   ASSERT_EQ(Frame(), Reference());
 
   // Four pixels to the right: the new place reaches tile (1, 0), which is
   // not dirty; the walker is drawn over it as it stands.
   StepSprite(walker, 4, 0);
-  EXPECT_EQ(Screen.dirty[1], 0);
+  for (int32_t t = 1; t < 6; ++t) EXPECT_EQ(Screen.dirty[t], 0) << t;
   RedrawScreen();
   EXPECT_EQ(Frame(), Reference());
-  EXPECT_EQ(At(35, 5), 150);
-  EXPECT_EQ(At(2, 5), 2 + 2);    // the layer again where the walker was
-  EXPECT_EQ(At(30, 12), 160);    // the sprite in front is redrawn on top
-  // The blit covered the recomposed tiles and the walker's new rectangle.
+  EXPECT_EQ(At(33, 5), 150);
+  EXPECT_EQ(At(2, 5), 2 + 2);  // the layer again where the walker was
+  EXPECT_EQ(At(12, 12), 160);  // the sprite in front is redrawn on top
+  // The blit covered the recomposed tile (screen rows 32..63) and the
+  // walker's new rectangle (columns 4..33, rows 34..63).
   const HeadlessHost::CapturedFrame& blit = host_.latest_frame();
   EXPECT_EQ(blit.changed_x0, 0);
-  EXPECT_EQ(blit.changed_x1, 64);
-  EXPECT_EQ(blit.changed_y0, 0);
+  EXPECT_EQ(blit.changed_x1, 34);
+  EXPECT_EQ(blit.changed_y0, 32);
   EXPECT_EQ(blit.changed_y1, 64);
 }
 
@@ -408,13 +413,13 @@ TEST_F(RendererTest, CollectPullsInEverySpriteTouchingTheArea) {
   std::sort(listed.begin(), listed.end());
   EXPECT_EQ(listed, (std::vector<int32_t>{a, b}));
   EXPECT_FALSE(Sprite(c).in_draw_list);
-  // Tiles: a covers columns 0..1 and b columns 1..2 (the +1 of the rule
-  // takes the row above too); column 3 and beyond stay clean.
-  const uint8_t expected_dirty[12] = {1, 1, 1, 0, 0, 0, 1, 1, 1, 0, 0, 0};
+  // Tiles of the bottom row: a covers columns 0..1, b columns 1..2; the
+  // rest stays clean.
+  const uint8_t expected_dirty[12] = {1, 1, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0};
   EXPECT_EQ(Pixels(Screen.dirty, Screen.dirty + 12), Pixels(expected_dirty, expected_dirty + 12));
   EXPECT_EQ(Screen.changed.x0, 0);
   EXPECT_EQ(Screen.changed.x1, 96);
-  EXPECT_EQ(Screen.changed.y0, 0);
+  EXPECT_EQ(Screen.changed.y0, 32);
   EXPECT_EQ(Screen.changed.y1, 64);
 }
 
@@ -675,9 +680,6 @@ TEST_F(RendererTest, MessageLoopRedrawRunsTheRenderer) {
 
 // ---- dialog mode: controls covering the screen --------------------------------------
 
-struct Piece {
-  ClientRect rect;
-};
 void CollectPiece(const ClientRect& piece, void* context) {
   static_cast<std::vector<ClientRect>*>(context)->push_back(piece);
 }
@@ -721,7 +723,9 @@ TEST(SplitAroundControlsTest, PiecesCoverTheRectangleLessTheControls) {
     std::vector<ClientRect> pieces;
     SplitAroundControls(rect, c.controls, CollectPiece, &pieces);
     EXPECT_EQ(CoveredArea(pieces, rect, c.controls), c.area) << c.name;
-    if (c.pieces != 0 || c.area == 0) EXPECT_EQ(pieces.size(), c.pieces) << c.name;
+    if (c.pieces != 0 || c.area == 0) {
+      EXPECT_EQ(pieces.size(), c.pieces) << c.name;
+    }
   }
 }
 

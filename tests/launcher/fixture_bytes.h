@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "core/container.h"
+
 namespace kolvo::fixtures {
 
 using Bytes = std::vector<uint8_t>;
@@ -39,11 +41,6 @@ struct ContainerSpec {
   uint32_t directory_count = 16;
   std::array<Section, 16> sections;
 };
-
-inline const char* const kSectionNames[16] = {"IMPORT  ", "CLASS   ", "GLOBAL  ", "LOCAL   ",
-                                              "PROGRAM ", "STRUC   ", "REAL    ", "TEXT    ",
-                                              "BOOL    ", "PICTURE ", "MAP     ", "BACKGRND",
-                                              "SPRITE  ", "SOUND   ", "MUSIC   ", "PALETTE "};
 
 inline Bytes BuildContainer(const ContainerSpec& spec) {
   Bytes b(16 + 16 * 32, 0);

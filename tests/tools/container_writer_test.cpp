@@ -56,7 +56,7 @@ TEST(ContainerWriterTest, EmptyContainerHasHeaderDirectoryAndPaletteOnly) {
   EXPECT_EQ(Param(c, kSectionText, 0), 1);
   EXPECT_EQ(Param(c, kSectionText, 1), 0);
   EXPECT_EQ(Param(c, kSectionPicture, 0), 1);
-  EXPECT_EQ(Param(c, kSectionBackgrnd, 0), 1);
+  EXPECT_EQ(Param(c, kSectionBackground, 0), 1);
   EXPECT_EQ(Param(c, kSectionSprite, 0), 1);
   EXPECT_EQ(Param(c, kSectionGlobal, 0), 0);
 }
@@ -157,7 +157,7 @@ TEST(ContainerWriterTest, ImageRecords) {
   EXPECT_EQ(Count(c, kSectionPicture), 2u);
   EXPECT_EQ(SectionBytes(c, kSectionMap), (std::vector<uint8_t>{2, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0, 5, 0, 0, 0,
                                                                 0xFF, 0xFF, 0xFF, 0xFF, 0, 0, 0, 0}));
-  EXPECT_EQ(SectionBytes(c, kSectionBackgrnd),
+  EXPECT_EQ(SectionBytes(c, kSectionBackground),
             (std::vector<uint8_t>{3, 0, 0, 0, 2, 0, 0, 0, 3, 0, 0, 0, 7, 8, 9}));
   EXPECT_EQ(SectionBytes(c, kSectionSprite),
             (std::vector<uint8_t>{2, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0, 0x02, 0x01, 3, 0, 55, 0, 0, 0, 0xE8, 3, 0, 0,

@@ -30,34 +30,10 @@ const auto* const kEnvironment = ::testing::AddGlobalTestEnvironment(new test::P
 
 // ---- building elements from the value groups ---------------------------
 
-const RoutineBinding* FindValueBinding(int code, CodeType context) {
-  for (RoutineBindingGroup group : ValueBindingGroups()) {
-    for (const RoutineBinding& binding : group()) {
-      if (binding.code == code && binding.context == context) return &binding;
-    }
-  }
-  return nullptr;
-}
-
 // The element `code` in `context`, its operands in layout order; an optional
 // operand that is not given selects the routine without operand.
 Element E(int code, CodeType context, std::vector<Element> operands) {
-  const RoutineBinding* binding = FindValueBinding(code, context);
-  const FuncLayout* layout = FindFuncLayout(code, context);
-  if (binding == nullptr || layout == nullptr) {
-    ADD_FAILURE() << "no binding or layout for " << code << " in " << CodeTypeLetter(context);
-    return Num(0);
-  }
-  Element element(binding->routine);
-  if (layout->kind == LayoutKind::kOptionalOperand) {
-    if (operands.empty()) element.routine = binding->alternate;
-  } else if (layout->kind == LayoutKind::kOperand) {
-    EXPECT_EQ(operands.size(), 1u) << code;
-  } else {
-    EXPECT_EQ(operands.size(), layout->parameter_count) << code;
-  }
-  element.operands = std::move(operands);
-  return element;
+  return test::CallIn(ValueBindingGroups(), code, context, std::move(operands));
 }
 Element P(int code, std::vector<Element> operands) {
   return E(code, CodeType::kPicture, std::move(operands));

@@ -26,39 +26,10 @@ const auto* const kEnvironment =
 
 // ---- building elements from the value groups ---------------------------
 
-const RoutineBinding* FindValueBinding(int code, CodeType context) {
-  for (RoutineBindingGroup group : ValueBindingGroups()) {
-    for (const RoutineBinding& binding : group()) {
-      if (binding.code == code && binding.context == context) return &binding;
-    }
-  }
-  return nullptr;
-}
-
 // The text element `code` with its operands in layout order; an operand
 // list of one operand uses the one-operand form.
 Element T(int code, std::vector<Element> operands) {
-  const RoutineBinding* binding = FindValueBinding(code, CodeType::kText);
-  const FuncLayout* layout = FindFuncLayout(code, CodeType::kText);
-  if (binding == nullptr || layout == nullptr) {
-    ADD_FAILURE() << "no text binding or layout for " << code;
-    return Text("");
-  }
-  Element element(binding->routine);
-  if (layout->kind == LayoutKind::kOperandList) {
-    if (operands.size() == 1) {
-      element.routine = binding->alternate;
-    } else {
-      element.p1 = static_cast<int32_t>(operands.size()) - 1;
-      element.operand_list = true;
-    }
-  } else if (layout->kind == LayoutKind::kOperand) {
-    EXPECT_EQ(operands.size(), 1u) << code;
-  } else {
-    EXPECT_EQ(operands.size(), layout->parameter_count) << code;
-  }
-  element.operands = std::move(operands);
-  return element;
+  return test::CallIn(ValueBindingGroups(), code, CodeType::kText, std::move(operands));
 }
 
 std::string Bytes(const TextValue& t) { return std::string(t.CStr(), t.Length()); }

@@ -130,13 +130,13 @@ class Dumper {
   };
 
   void Header() {
-    if (size_ < kFirstSectionOffset) {
+    if (size_ < kDirectoryEnd) {
       Fail("the container has " + std::to_string(size_) + " bytes, fewer than its header and directory need (" +
-           std::to_string(kFirstSectionOffset) + ")");
+           std::to_string(kDirectoryEnd) + ")");
     }
-    if (std::memcmp(data_, kMagicPlain, 4) == 0) {
+    if (std::memcmp(data_, kPlainMagic, 4) == 0) {
       scrambled_ = false;
-    } else if (std::memcmp(data_, kMagicScrambled, 4) == 0) {
+    } else if (std::memcmp(data_, kScrambledMagic, 4) == 0) {
       scrambled_ = true;
     } else {
       char buf[64];
@@ -363,9 +363,9 @@ class Dumper {
   }
 
   void Pictures() {
-    Reader r(this, kSectionBackgrnd);
-    out_ << "BACKGRND: " << sections_[kSectionBackgrnd].count << " pictures\n";
-    for (uint32_t i = 0; i < sections_[kSectionBackgrnd].count; ++i) {
+    Reader r(this, kSectionBackground);
+    out_ << "BACKGRND: " << sections_[kSectionBackground].count << " pictures\n";
+    for (uint32_t i = 0; i < sections_[kSectionBackground].count; ++i) {
       uint32_t w = r.U32At("the width of picture " + std::to_string(i));
       uint32_t h = r.U32At("the height of picture " + std::to_string(i));
       uint32_t n = r.U32At("the size of picture " + std::to_string(i));

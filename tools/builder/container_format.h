@@ -1,42 +1,14 @@
 #pragma once
 // The container as the builder assembles it: one list of records per section,
-// before they are laid out as bytes.
-#include <array>
+// before they are laid out as bytes. The byte layout (header, directory,
+// section numbers) is the runtime's, from core/container.h.
 #include <cstdint>
 #include <string>
 #include <vector>
 
+#include "core/container.h"
+
 namespace kolvo::builder {
-
-enum SectionNumber : int {
-  kSectionImport = 0,
-  kSectionClass = 1,
-  kSectionGlobal = 2,
-  kSectionLocal = 3,
-  kSectionProgram = 4,
-  kSectionStruc = 5,
-  kSectionReal = 6,
-  kSectionText = 7,
-  kSectionBool = 8,
-  kSectionPicture = 9,
-  kSectionMap = 10,
-  kSectionBackgrnd = 11,
-  kSectionSprite = 12,
-  kSectionSound = 13,
-  kSectionMusic = 14,
-  kSectionPalette = 15,
-};
-constexpr int kSectionCount = 16;
-
-// Eight characters each, padded with spaces.
-extern const std::array<const char*, kSectionCount> kSectionNames;
-
-constexpr uint32_t kHeaderEditorValue = 2230;
-constexpr uint32_t kHeaderSize = 16;
-constexpr uint32_t kDirectoryEntrySize = 32;
-constexpr uint32_t kFirstSectionOffset = kHeaderSize + kSectionCount * kDirectoryEntrySize;  // 528
-constexpr uint8_t kMagicPlain[4] = {'K', 'L', 'V', 1};
-constexpr uint8_t kMagicScrambled[4] = {'R', 'E', 'L', 1};
 
 constexpr uint32_t kItemHasChildren = 0x01;
 constexpr uint32_t kItemHasNext = 0x02;

@@ -6,11 +6,6 @@
 #include "tools/builder/container_format.h"
 
 namespace kolvo::builder {
-
-const std::array<const char*, kSectionCount> kSectionNames = {
-    "IMPORT  ", "CLASS   ", "GLOBAL  ", "LOCAL   ", "PROGRAM ", "STRUC   ", "REAL    ", "TEXT    ",
-    "BOOL    ", "PICTURE ", "MAP     ", "BACKGRND", "SPRITE  ", "SOUND   ", "MUSIC   ", "PALETTE "};
-
 namespace {
 
 class ByteWriter {
@@ -131,14 +126,14 @@ std::vector<uint8_t> WriteContainer(const ContainerSections& c) {
     s[kSectionMap].count = static_cast<uint32_t>(c.maps.size());
   }
   {
-    ByteWriter w(s[kSectionBackgrnd].bytes);
+    ByteWriter w(s[kSectionBackground].bytes);
     for (const PictureRecord& picture : c.pictures) {
       w.U32(picture.width);
       w.U32(picture.height);
       w.Counted(picture.stream);
     }
-    s[kSectionBackgrnd].count = static_cast<uint32_t>(c.pictures.size());
-    s[kSectionBackgrnd].params[0] = 1;
+    s[kSectionBackground].count = static_cast<uint32_t>(c.pictures.size());
+    s[kSectionBackground].params[0] = 1;
   }
   {
     ByteWriter w(s[kSectionSprite].bytes);
@@ -191,11 +186,11 @@ std::vector<uint8_t> WriteContainer(const ContainerSections& c) {
 
   std::vector<uint8_t> out;
   ByteWriter w(out);
-  w.Bytes(c.scrambled ? kMagicScrambled : kMagicPlain, 4);
+  w.Bytes(c.scrambled ? kScrambledMagic : kPlainMagic, 4);
   w.U32(kHeaderEditorValue);
-  w.U32(kFirstSectionOffset);
+  w.U32(kDirectoryEnd);
   w.U32(kSectionCount);
-  uint64_t total = kFirstSectionOffset;
+  uint64_t total = kDirectoryEnd;
   for (int n = 0; n < kSectionCount; ++n) {
     w.U32(static_cast<uint32_t>(s[n].bytes.size()));
     w.U32(s[n].count);

@@ -319,7 +319,7 @@ class Assembler {
           blank.stream = CompressImage(std::vector<uint8_t>(1024, 0), 32);
           out_.pictures.push_back(std::move(blank));
         }
-        return {kSectionBackgrnd, static_cast<int>(out_.pictures.size() - 1)};
+        return {kSectionBackground, static_cast<int>(out_.pictures.size() - 1)};
       }
       case ValueType::kMap:
         out_.maps.push_back(var.has_initial ? MapOf(var.map) : DefaultMap());
