@@ -22,7 +22,8 @@ python=${PYTHON:-python3}
 programs_dir=$root/bench/programs
 
 if [ -f "$build/build.ninja" ] || [ -f "$build/Makefile" ]; then
-  cmake --build "$build" --target kolvo kolvo-build >/dev/null || { echo "building kolvo failed" >&2; exit 1; }
+  cmake --build "$build" --target kolvo kolvo-build >"$build/run_programs_build.log" 2>&1 ||
+    { echo "building kolvo failed, see $build/run_programs_build.log" >&2; exit 1; }
 fi
 kolvo=$build/kolvo
 builder=$build/kolvo-build

@@ -24,10 +24,6 @@ namespace {
     0,
 };
 
-void WriteU64At(uint8_t* p, uint64_t value) {
-  for (int i = 0; i < 8; ++i) p[i] = static_cast<uint8_t>(value >> (8 * i));
-}
-
 constexpr uint8_t kElfMagic[4] = {0x7F, 'E', 'L', 'F'};
 constexpr uint8_t kSectionName[8] = {'.', 'k', 'l', 'v', 'p', 'r', 'g', 0};
 constexpr uint64_t kPeHeaderPointer = 0x3C;
@@ -73,8 +69,8 @@ bool PatchDescriptor(std::vector<uint8_t>& executable, uint64_t container_offset
   const int64_t position = FindDescriptor(executable.data(), executable.size());
   if (position < 0) return false;
   uint8_t* p = executable.data() + position + kDescriptorMarkerSize;
-  WriteU64At(p, container_offset);
-  WriteU64At(p + 8, container_size);
+  WriteU64(p, container_offset);
+  WriteU64(p + 8, container_size);
   return true;
 }
 

@@ -1,8 +1,9 @@
 #pragma once
-// Little-endian reads of the fields of the container, the executable and the
-// image and sound files; the caller has checked that the bytes are there.
+// Little-endian fields of the container, the executable and the image and
+// sound files, read and written in place; the caller has checked that the
+// bytes are there.
+#include <bit>
 #include <cstdint>
-#include <cstring>
 
 namespace kolvo {
 
@@ -19,11 +20,22 @@ inline uint64_t ReadU64(const uint8_t* p) {
   return static_cast<uint64_t>(ReadU32(p)) | static_cast<uint64_t>(ReadU32(p + 4)) << 32;
 }
 
-// An IEEE double as stored, the host being little-endian as well.
-inline double ReadF64(const uint8_t* p) {
-  double value;
-  std::memcpy(&value, p, sizeof value);
-  return value;
+// An IEEE double, stored as its 64 bits.
+inline double ReadF64(const uint8_t* p) { return std::bit_cast<double>(ReadU64(p)); }
+
+inline void WriteU16(uint8_t* p, uint16_t value) {
+  p[0] = static_cast<uint8_t>(value);
+  p[1] = static_cast<uint8_t>(value >> 8);
 }
+
+inline void WriteU32(uint8_t* p, uint32_t value) {
+  for (int i = 0; i < 4; ++i) p[i] = static_cast<uint8_t>(value >> (8 * i));
+}
+
+inline void WriteU64(uint8_t* p, uint64_t value) {
+  for (int i = 0; i < 8; ++i) p[i] = static_cast<uint8_t>(value >> (8 * i));
+}
+
+inline void WriteF64(uint8_t* p, double value) { WriteU64(p, std::bit_cast<uint64_t>(value)); }
 
 }  // namespace kolvo

@@ -15,16 +15,16 @@
 namespace kolvo {
 namespace {
 
-constexpr CodeType C = CodeType::kCommand;
-constexpr CodeType N = CodeType::kNumber;
-constexpr CodeType L = CodeType::kLogic;
-constexpr CodeType T = CodeType::kText;
-constexpr CodeType I = CodeType::kIcon;
-constexpr CodeType P = CodeType::kPicture;
-constexpr CodeType M = CodeType::kMap;
-constexpr CodeType S = CodeType::kSprite;
-constexpr CodeType W = CodeType::kSound;
-constexpr CodeType U = CodeType::kMusic;
+[[maybe_unused]] constexpr CodeType C = CodeType::kCommand;
+[[maybe_unused]] constexpr CodeType N = CodeType::kNumber;
+[[maybe_unused]] constexpr CodeType L = CodeType::kLogic;
+[[maybe_unused]] constexpr CodeType T = CodeType::kText;
+[[maybe_unused]] constexpr CodeType I = CodeType::kIcon;
+[[maybe_unused]] constexpr CodeType P = CodeType::kPicture;
+[[maybe_unused]] constexpr CodeType M = CodeType::kMap;
+[[maybe_unused]] constexpr CodeType S = CodeType::kSprite;
+[[maybe_unused]] constexpr CodeType W = CodeType::kSound;
+[[maybe_unused]] constexpr CodeType U = CodeType::kMusic;
 
 // Screen and window (display, drawing, fonts), sprite motion and the sprite
 // properties, keyboard and mouse, joystick, window objects, sound, music and

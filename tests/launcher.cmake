@@ -79,7 +79,7 @@ kolvo_launcher_case(ticks_without_value 2 ARGS --ticks)
 kolvo_launcher_case(ticks_not_a_number 2 ARGS --ticks 12x ${F}/well_formed.klv)
 kolvo_launcher_case(empty_screenshot_name 2 ARGS --screenshot= ${F}/well_formed.klv)
 kolvo_launcher_case(every_option 0 ARGS --headless --ticks 10 --screenshot ${F}/shot.png
-  --frames ${F}/frames --input ${F}/input.txt --audio-out=${F}/out.wav ${F}/well_formed.klv)
+  --frames ${F}/frames --input ${CMAKE_SOURCE_DIR}/tests/launcher/no_events.input --audio-out=${F}/out.wav ${F}/well_formed.klv)
 kolvo_launcher_case(end_of_options 0 ARGS --headless -- ${F}/well_formed.klv)
 kolvo_launcher_case(program_arguments_are_the_programs 0
   ARGS --headless ${F}/well_formed.klv --bogus "two words")

@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "core/little_endian.h"
+
 namespace kolvo {
 namespace {
 
@@ -20,15 +22,6 @@ CursorBits CursorBitsOf(uint8_t c) {
   if (c <= 211) return {true, false};
   if (c <= 217) return {false, true};
   return {false, false};
-}
-
-void PutLe16(uint8_t* p, uint16_t v) {
-  p[0] = static_cast<uint8_t>(v);
-  p[1] = static_cast<uint8_t>(v >> 8);
-}
-
-void PutLe32(uint8_t* p, uint32_t v) {
-  for (int i = 0; i < 4; ++i) p[i] = static_cast<uint8_t>(v >> (8 * i));
 }
 
 }  // namespace
@@ -64,25 +57,25 @@ std::array<uint8_t, kIconFileSize> MakeIconFile(const uint8_t* pixels,
   std::array<uint8_t, kIconFileSize> file{};
   uint8_t* p = file.data();
   // Icon directory with its one entry.
-  PutLe16(p + 0, 0);
-  PutLe16(p + 2, 1);
-  PutLe16(p + 4, 1);
+  WriteU16(p + 0, 0);
+  WriteU16(p + 2, 1);
+  WriteU16(p + 4, 1);
   p[6] = 32;
   p[7] = 32;
   p[8] = 0;
   p[9] = 0;
-  PutLe16(p + 10, 0);
-  PutLe16(p + 12, 0);
-  PutLe32(p + 14, 2216);
-  PutLe32(p + 18, 22);
+  WriteU16(p + 10, 0);
+  WriteU16(p + 12, 0);
+  WriteU32(p + 14, 2216);
+  WriteU32(p + 18, 22);
   // Bitmap header: the height counts the colour bitmap and the mask.
-  PutLe32(p + 22, 40);
-  PutLe32(p + 26, 32);
-  PutLe32(p + 30, 64);
-  PutLe16(p + 34, 1);
-  PutLe16(p + 36, 8);
-  PutLe32(p + 38, 0);
-  PutLe32(p + 42, 1024);
+  WriteU32(p + 22, 40);
+  WriteU32(p + 26, 32);
+  WriteU32(p + 30, 64);
+  WriteU16(p + 34, 1);
+  WriteU16(p + 36, 8);
+  WriteU32(p + 38, 0);
+  WriteU32(p + 42, 1024);
   // 46 .. 61: resolutions and colour counts stay 0.
   // Entry 0 is black so that the transparent marker never shows through
   // where a system ignores the mask.

@@ -22,6 +22,18 @@ MapBody* AllocateMapBody(int32_t width, int32_t height) {
   return body;
 }
 
+// One axis of a block copy, clipped to the map on which it starts at `start`
+// and measures `side`: a negative start moves to 0, taking the start on the
+// other map along and shortening the length, and the length stops at the side.
+void ClipSpan(int64_t& start, int64_t& other, int64_t& length, int64_t side) {
+  if (start < 0) {
+    other -= start;
+    length += start;
+    start = 0;
+  }
+  length = std::min(length, side - start);
+}
+
 }  // namespace
 
 MapBody* MapTraits::Empty() {
@@ -94,32 +106,11 @@ void MapValue::CopyBlock(int32_t target_x, int32_t target_y, const MapValue& sou
   const int64_t sw = source.width(), sh = source.height();
 
   if (tx >= tw || ty >= th) return;
-  if (tx < 0) {
-    sx -= tx;
-    w += tx;
-    tx = 0;
-  }
-  w = std::min(w, tw - tx);
-  if (ty < 0) {
-    sy -= ty;
-    h += ty;
-    ty = 0;
-  }
-  h = std::min(h, th - ty);
-
+  ClipSpan(tx, sx, w, tw);
+  ClipSpan(ty, sy, h, th);
   if (sx >= sw || sy >= sh) return;
-  if (sx < 0) {
-    tx -= sx;
-    w += sx;
-    sx = 0;
-  }
-  w = std::min(w, sw - sx);
-  if (sy < 0) {
-    ty -= sy;
-    h += sy;
-    sy = 0;
-  }
-  h = std::min(h, sh - sy);
+  ClipSpan(sx, tx, w, sw);
+  ClipSpan(sy, ty, h, sh);
 
   if (tx >= tw || ty >= th || w <= 0 || h <= 0) return;
 

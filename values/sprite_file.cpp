@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "core/little_endian.h"
 #include "core/memory_manager.h"
 #include "display/palette.h"
 #include "values/image_codec.h"
@@ -35,30 +36,6 @@ class Buffer {
   uint8_t* data_;
 };
 
-void PutLe16(uint8_t* p, uint16_t v) {
-  p[0] = static_cast<uint8_t>(v);
-  p[1] = static_cast<uint8_t>(v >> 8);
-}
-void PutLe32(uint8_t* p, uint32_t v) {
-  for (int i = 0; i < 4; ++i) p[i] = static_cast<uint8_t>(v >> (8 * i));
-}
-void PutDouble(uint8_t* p, double v) {
-  uint64_t bits;
-  std::memcpy(&bits, &v, 8);
-  for (int i = 0; i < 8; ++i) p[i] = static_cast<uint8_t>(bits >> (8 * i));
-}
-uint16_t GetLe16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | p[1] << 8); }
-uint32_t GetLe32(const uint8_t* p) {
-  return uint32_t{p[0]} | uint32_t{p[1]} << 8 | uint32_t{p[2]} << 16 | uint32_t{p[3]} << 24;
-}
-double GetDouble(const uint8_t* p) {
-  uint64_t bits = 0;
-  for (int i = 0; i < 8; ++i) bits |= uint64_t{p[i]} << (8 * i);
-  double v;
-  std::memcpy(&v, &bits, 8);
-  return v;
-}
-
 struct SpriteFileHeader {
   int32_t phases;
   int32_t directions;
@@ -74,16 +51,16 @@ struct SpriteFileHeader {
 
 SpriteFileHeader ParseHeader(const uint8_t* h) {
   SpriteFileHeader header;
-  header.phases = static_cast<int32_t>(GetLe32(h + 4));
-  header.directions = static_cast<int32_t>(GetLe32(h + 8));
-  header.rest_phases = static_cast<int32_t>(GetLe32(h + 12));
-  header.width = GetLe16(h + 16);
-  header.height = GetLe16(h + 18);
-  header.delay = static_cast<int32_t>(GetLe32(h + 20));
-  header.level = static_cast<int32_t>(GetLe32(h + 24));
-  header.steps = GetDouble(h + 28);
-  header.palette_entries = static_cast<int16_t>(GetLe16(h + 36));
-  header.compression = static_cast<int16_t>(GetLe16(h + 38));
+  header.phases = static_cast<int32_t>(ReadU32(h + 4));
+  header.directions = static_cast<int32_t>(ReadU32(h + 8));
+  header.rest_phases = static_cast<int32_t>(ReadU32(h + 12));
+  header.width = ReadU16(h + 16);
+  header.height = ReadU16(h + 18);
+  header.delay = static_cast<int32_t>(ReadU32(h + 20));
+  header.level = static_cast<int32_t>(ReadU32(h + 24));
+  header.steps = ReadF64(h + 28);
+  header.palette_entries = static_cast<int16_t>(ReadU16(h + 36));
+  header.compression = static_cast<int16_t>(ReadU16(h + 38));
   return header;
 }
 
@@ -138,16 +115,16 @@ bool SaveSprite(const SpriteValue& sprite, ByteStream& out) {
   Buffer file(kDataOffset + CompressBound(total));
   uint8_t* f = file.get();
   std::memcpy(f, kMagic, 4);
-  PutLe32(f + 4, static_cast<uint32_t>(sprite.phases()));
-  PutLe32(f + 8, static_cast<uint32_t>(sprite.directions()));
-  PutLe32(f + 12, static_cast<uint32_t>(sprite.rest_phases()));
-  PutLe16(f + 16, static_cast<uint16_t>(width));
-  PutLe16(f + 18, static_cast<uint16_t>(height));
-  PutLe32(f + 20, static_cast<uint32_t>(sprite.delay()));
-  PutLe32(f + 24, static_cast<uint32_t>(sprite.level()));
-  PutDouble(f + 28, sprite.steps());
-  PutLe16(f + 36, kSpriteFilePaletteEntries);
-  PutLe16(f + 38, 1);
+  WriteU32(f + 4, static_cast<uint32_t>(sprite.phases()));
+  WriteU32(f + 8, static_cast<uint32_t>(sprite.directions()));
+  WriteU32(f + 12, static_cast<uint32_t>(sprite.rest_phases()));
+  WriteU16(f + 16, static_cast<uint16_t>(width));
+  WriteU16(f + 18, static_cast<uint16_t>(height));
+  WriteU32(f + 20, static_cast<uint32_t>(sprite.delay()));
+  WriteU32(f + 24, static_cast<uint32_t>(sprite.level()));
+  WriteF64(f + 28, sprite.steps());
+  WriteU16(f + 36, kSpriteFilePaletteEntries);
+  WriteU16(f + 38, 1);
   for (int i = 0; i < kSpriteFilePaletteEntries; ++i) {
     uint8_t* entry = f + kPaletteOffset + 4 * i;
     entry[0] = StdPalette.colours[i].blue;
@@ -175,7 +152,7 @@ bool SaveSprite(const SpriteValue& sprite, ByteStream& out) {
     }
   }
   const int64_t compressed = Compress(f + kDataOffset, pixels.get(), total, width);
-  PutLe32(f + kDataCountOffset, static_cast<uint32_t>(compressed));
+  WriteU32(f + kDataCountOffset, static_cast<uint32_t>(compressed));
   const int64_t size = kDataOffset + compressed;
   return out.Write(f, size) == size;
 }
@@ -210,7 +187,7 @@ bool LoadSprite(SpriteValue& sprite, ByteStream& in) {
   if (compressed) {
     uint8_t count[4];
     const int64_t got = in.Read(count, 4);
-    data_limit = got == 4 ? std::max<int32_t>(static_cast<int32_t>(GetLe32(count)), 0) : 0;
+    data_limit = got == 4 ? std::max<int32_t>(static_cast<int32_t>(ReadU32(count)), 0) : 0;
   }
   Buffer data(1);
   const int64_t have = ReadUpTo(in, data, data_limit);

@@ -62,48 +62,55 @@ UConverter* OpenCodePage(uint32_t code_page) {
 
 constexpr int kCacheSlots = 8;
 
-// Lenient converters: characters the code page cannot hold are skipped.
-struct ConverterSlot {
-  uint32_t code_page;
-  UConverter* converter;
-};
-ConverterSlot converter_slots[kCacheSlots];
-int converter_next = 0;
+// The ICU objects opened last, by key (a code page or a language id); the
+// oldest is closed to make room for a new one.
+template <class Object, void (*Close)(Object*)>
+class RecentObjects {
+ public:
+  Object* Find(uint32_t key) const {
+    for (const Slot& slot : slots_)
+      if (slot.object != nullptr && slot.key == key) return slot.object;
+    return nullptr;
+  }
 
+  Object* Keep(uint32_t key, Object* object) {
+    Slot& slot = slots_[next_];
+    next_ = (next_ + 1) % kCacheSlots;
+    if (slot.object != nullptr) Close(slot.object);
+    slot = {key, object};
+    return object;
+  }
+
+ private:
+  struct Slot {
+    uint32_t key;
+    Object* object;
+  };
+  Slot slots_[kCacheSlots] = {};
+  int next_ = 0;
+};
+
+RecentObjects<UConverter, ucnv_close> converters;
+RecentObjects<UCollator, ucol_close> collators;
+
+// Lenient converters: characters the code page cannot hold are skipped.
 UConverter* CurrentConverter() {
-  uint32_t code_page = Language.code_page;
-  for (const ConverterSlot& slot : converter_slots)
-    if (slot.converter != nullptr && slot.code_page == code_page) return slot.converter;
+  const uint32_t code_page = Language.code_page;
+  if (UConverter* cached = converters.Find(code_page)) return cached;
   UConverter* converter = OpenCodePage(code_page);
   if (converter == nullptr) return nullptr;
   UErrorCode status = U_ZERO_ERROR;
   ucnv_setFromUCallBack(converter, UCNV_FROM_U_CALLBACK_SKIP, nullptr, nullptr, nullptr, &status);
-  ConverterSlot& slot = converter_slots[converter_next];
-  converter_next = (converter_next + 1) % kCacheSlots;
-  if (slot.converter != nullptr) ucnv_close(slot.converter);
-  slot = {code_page, converter};
-  return converter;
+  return converters.Keep(code_page, converter);
 }
 
-struct CollatorSlot {
-  uint32_t language_id;
-  UCollator* collator;
-};
-CollatorSlot collator_slots[kCacheSlots];
-int collator_next = 0;
-
 UCollator* CurrentCollator() {
-  uint32_t language_id = Language.language_id;
-  for (const CollatorSlot& slot : collator_slots)
-    if (slot.collator != nullptr && slot.language_id == language_id) return slot.collator;
+  const uint32_t language_id = Language.language_id;
+  if (UCollator* cached = collators.Find(language_id)) return cached;
   UErrorCode status = U_ZERO_ERROR;
   UCollator* collator = ucol_open(LocaleName(language_id), &status);
   if (U_FAILURE(status) || collator == nullptr) return nullptr;
-  CollatorSlot& slot = collator_slots[collator_next];
-  collator_next = (collator_next + 1) % kCacheSlots;
-  if (slot.collator != nullptr) ucol_close(slot.collator);
-  slot = {language_id, collator};
-  return collator;
+  return collators.Keep(language_id, collator);
 }
 
 // Byte-to-byte case tables of one code page in one language.

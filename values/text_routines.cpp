@@ -125,28 +125,27 @@ void SingleText(TextValue& result) { EvaluateText(result); }
 
 CalendarTime EvaluateCalendar() { return DateTimeToCalendar(EvaluateNumber()); }
 
+// The year last: the first number padded with a space, the second with a zero.
+TextValue YearLastDate(int32_t first, int32_t second, int32_t year, uint8_t separator) {
+  TextValue text;
+  text.AppendTwoDigitsSpaced(first);
+  text.AppendCharacter(separator);
+  text.AppendTwoDigits(second);
+  text.AppendCharacter(separator);
+  text.AppendFourDigits(year);
+  return text;
+}
+
 // " 7.05.2003"
 void DateTextDayMonthYear(TextValue& result) {
   const CalendarTime time = EvaluateCalendar();
-  TextValue text;
-  text.AppendTwoDigitsSpaced(time.day);
-  text.AppendCharacter('.');
-  text.AppendTwoDigits(time.month);
-  text.AppendCharacter('.');
-  text.AppendFourDigits(time.year);
-  result = text;
+  result = YearLastDate(time.day, time.month, time.year, '.');
 }
 
 // " 5/07/2003"
 void DateTextMonthDayYear(TextValue& result) {
   const CalendarTime time = EvaluateCalendar();
-  TextValue text;
-  text.AppendTwoDigitsSpaced(time.month);
-  text.AppendCharacter('/');
-  text.AppendTwoDigits(time.day);
-  text.AppendCharacter('/');
-  text.AppendFourDigits(time.year);
-  result = text;
+  result = YearLastDate(time.month, time.day, time.year, '/');
 }
 
 // "2003-05-07"

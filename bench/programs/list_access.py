@@ -1,5 +1,5 @@
 # Ten million reads and writes of a list of 1000 numbers, indexed by the
-# counter modulo 1000.
+# counter modulo 1000 (an integer counter: list indices must be integers).
 values = [0.0] * 1000
 i = 0
 while i < 10000000:

@@ -13,6 +13,7 @@
 #include "display/zoom.h"
 #include "host/headless/headless_host.h"
 #include "input/message_loop.h"
+#include "input/mouse.h"
 #include "values/empty_values.h"
 #include "values/map_value.h"
 #include "values/program_stacks.h"
@@ -162,7 +163,7 @@ TEST(ChooseVideoModeTest, PicksTheCheapestFittingMode) {
       {{2000, 2000, 0}, {1024, 768, 32}},
       // No 24-bit mode: any depth.
       {{640, 480, 24}, {640, 480, 32}},
-      {{641, 480, 8}, {800, 600, 32}},
+      {{641, 520, 8}, {800, 600, 32}},
   };
   for (const ChoiceCase& c : cases) {
     const int32_t index = ChooseVideoMode(list, c.request, 20, 15, 640, 480);
@@ -417,7 +418,7 @@ TEST_F(MainWindowTest, FullScreenTriesModesDownTheListAndComesBack) {
   EXPECT_EQ(Zoom.display_width, 800);
   EXPECT_EQ(Zoom.display_height, 600);
   EXPECT_TRUE(host_.margins_black);
-  EXPECT_TRUE(MouseWindowStateIsFullScreen());
+  EXPECT_TRUE(MouseWindow.full_screen);
 
   ASSERT_TRUE(SetFullScreen(false));
   EXPECT_FALSE(MainWindow.full_screen);

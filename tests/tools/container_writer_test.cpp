@@ -64,21 +64,10 @@ TEST(ContainerWriterTest, EmptyContainerHasHeaderDirectoryAndPaletteOnly) {
 TEST(ContainerWriterTest, ImportAndTreeRecords) {
   ContainerSections s;
   s.imports = {"function", "if"};
-  ProgramItem item;
-  item.flags = 0x25;
-  item.ref_section = 0;
-  item.ref_index = 1;
-  item.data_section = 4;
-  item.data_index = 0;
-  item.func_code = 47;
-  s.local.push_back(item);
-  ProgramItem use;
-  use.flags = 0x12;
-  use.ref_section = 2;
-  use.ref_index = 7;
-  use.icon_index = 3;
-  use.name_index = 9;
-  use.func_code = 43;
+  s.local.push_back(ProgramItem{
+      .flags = 0x25, .ref_section = 0, .ref_index = 1, .data_section = 4, .data_index = 0, .func_code = 47});
+  const ProgramItem use{
+      .flags = 0x12, .ref_section = 2, .ref_index = 7, .icon_index = 3, .name_index = 9, .func_code = 43};
   s.program = {use, use};
   std::vector<uint8_t> c = WriteContainer(s);
 
@@ -140,17 +129,15 @@ TEST(ContainerWriterTest, ImageRecords) {
   s.icons = {{0xAA, 0xBB}, {}};
   s.maps.push_back(MapRecord{2, 1, {{0, 5}, {0xFFFFFFFF, 0}}});
   s.pictures.push_back(PictureRecord{3, 2, {7, 8, 9}});
-  SpriteRecord sprite;
-  sprite.phases = 2;
-  sprite.directions = 1;
-  sprite.rest_phases = 1;
-  sprite.width = 0x0102;
-  sprite.height = 3;
-  sprite.delay = 55;
-  sprite.level = 1000;
-  sprite.steps = 8.0;
-  sprite.pictures = {{1}, {2, 3}};
-  s.sprites.push_back(sprite);
+  s.sprites.push_back(SpriteRecord{.phases = 2,
+                                   .directions = 1,
+                                   .rest_phases = 1,
+                                   .width = 0x0102,
+                                   .height = 3,
+                                   .delay = 55,
+                                   .level = 1000,
+                                   .steps = 8.0,
+                                   .pictures = {{1}, {2, 3}}});
   std::vector<uint8_t> c = WriteContainer(s);
 
   EXPECT_EQ(SectionBytes(c, kSectionPicture), (std::vector<uint8_t>{2, 0, 0, 0, 0xAA, 0xBB, 0, 0, 0, 0}));
@@ -166,13 +153,8 @@ TEST(ContainerWriterTest, ImageRecords) {
 
 TEST(ContainerWriterTest, SoundAndMusicRecords) {
   ContainerSections s;
-  SoundRecord pcm;
-  pcm.rate = 11025;
-  pcm.format_tag = 1;
-  pcm.channels = 2;
-  pcm.bits = 8;
-  pcm.data = {0x80, 0x81};
-  s.sounds.push_back(pcm);
+  s.sounds.push_back(
+      SoundRecord{.rate = 11025, .format_tag = 1, .channels = 2, .bits = 8, .data = {0x80, 0x81}});
   s.musics.push_back({'M', 'T', 'h', 'd'});
   std::vector<uint8_t> c = WriteContainer(s);
   EXPECT_EQ(SectionBytes(c, kSectionSound),

@@ -8,6 +8,7 @@
 
 #include "core/executable_image.h"
 #include "core/func_codes.h"
+#include "core/little_endian.h"
 #include "core/text_scrambling.h"
 #include "display/palette.h"
 #include "tools/builder/container_format.h"
@@ -16,18 +17,6 @@
 
 namespace kolvo::builder {
 namespace {
-
-uint16_t U16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
-uint32_t U32(const uint8_t* p) {
-  return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) |
-         (static_cast<uint32_t>(p[2]) << 16) | (static_cast<uint32_t>(p[3]) << 24);
-}
-int32_t I32(const uint8_t* p) { return static_cast<int32_t>(U32(p)); }
-double F64(const uint8_t* p) {
-  double v;
-  std::memcpy(&v, p, 8);
-  return v;
-}
 
 std::string Quote(const std::string& utf8) {
   std::string out = "\"";
@@ -118,7 +107,7 @@ class Dumper {
       at_ += n;
       return p;
     }
-    uint32_t U32At(const std::string& what) { return U32(Take(4, what)); }
+    uint32_t U32At(const std::string& what) { return ReadU32(Take(4, what)); }
     size_t left() const { return size_ - at_; }
 
    private:
@@ -146,19 +135,19 @@ class Dumper {
     out_ << "container: " << size_ << " bytes";
     if (size_ < 500) out_ << " (the runtime refuses containers under 500 bytes)";
     out_ << "\nheader: magic " << (scrambled_ ? "REL\\x01 (texts scrambled)" : "KLV\\x01 (texts plain)")
-         << ", editor value " << U32(data_ + 4) << ", first section at " << U32(data_ + 8) << ", "
-         << U32(data_ + 12) << " directory entries\n";
+         << ", editor value " << ReadU32(data_ + 4) << ", first section at " << ReadU32(data_ + 8) << ", "
+         << ReadU32(data_ + 12) << " directory entries\n";
   }
 
   void Directory() {
-    uint64_t at = U32(data_ + 8);
+    uint64_t at = ReadU32(data_ + 8);
     out_ << "directory:\n";
     for (int n = 0; n < kSectionCount; ++n) {
       const uint8_t* e = data_ + kHeaderSize + n * kDirectoryEntrySize;
       Section& s = sections_[n];
-      s.size = U32(e);
-      s.count = U32(e + 4);
-      for (int p = 0; p < 4; ++p) s.params[p] = I32(e + 16 + 4 * p);
+      s.size = ReadU32(e);
+      s.count = ReadU32(e + 4);
+      for (int p = 0; p < 4; ++p) s.params[p] = ReadI32(e + 16 + 4 * p);
       s.offset = at;
       std::string name(reinterpret_cast<const char*>(e + 8), 8);
       for (char& c : name) {
@@ -233,14 +222,14 @@ class Dumper {
       for (uint32_t i = 0; i < count; ++i) {
         const uint8_t* p = r.Take(kProgramItemSize, "item " + std::to_string(i));
         ProgramItem item;
-        item.flags = U32(p);
-        item.ref_section = I32(p + 4);
-        item.ref_index = I32(p + 8);
-        item.data_section = I32(p + 12);
-        item.data_index = I32(p + 16);
-        item.icon_index = I32(p + 20);
-        item.name_index = I32(p + 24);
-        item.func_code = I32(p + 28);
+        item.flags = ReadU32(p);
+        item.ref_section = ReadI32(p + 4);
+        item.ref_index = ReadI32(p + 8);
+        item.data_section = ReadI32(p + 12);
+        item.data_index = ReadI32(p + 16);
+        item.icon_index = ReadI32(p + 20);
+        item.name_index = ReadI32(p + 24);
+        item.func_code = ReadI32(p + 28);
         items.push_back(item);
       }
     }
@@ -297,7 +286,7 @@ class Dumper {
     Reader r(this, kSectionReal);
     out_ << "REAL: " << sections_[kSectionReal].count << " numbers\n";
     for (uint32_t i = 0; i < sections_[kSectionReal].count; ++i) {
-      out_ << "  " << i << ": " << Number(F64(r.Take(8, "number " + std::to_string(i)))) << "\n";
+      out_ << "  " << i << ": " << Number(ReadF64(r.Take(8, "number " + std::to_string(i)))) << "\n";
     }
   }
 
@@ -351,8 +340,8 @@ class Dumper {
         rows << "    row " << y << ":";
         for (uint32_t x = 0; x < w; ++x) {
           const uint8_t* cell = r.Take(8, "a cell");
-          int32_t icon = I32(cell);
-          uint32_t parameter = U32(cell + 4);
+          int32_t icon = ReadI32(cell);
+          uint32_t parameter = ReadU32(cell + 4);
           rows << " " << icon;
           if (parameter) rows << ":" << parameter;
         }
@@ -379,11 +368,11 @@ class Dumper {
     out_ << "SPRITE: " << sections_[kSectionSprite].count << " sprites\n";
     for (uint32_t i = 0; i < sections_[kSectionSprite].count; ++i) {
       const uint8_t* h = r.Take(32, "the header of sprite " + std::to_string(i));
-      uint32_t phases = U32(h), directions = U32(h + 4), rest = U32(h + 8);
-      uint16_t width = U16(h + 12), height = U16(h + 14);
+      uint32_t phases = ReadU32(h), directions = ReadU32(h + 4), rest = ReadU32(h + 8);
+      uint16_t width = ReadU16(h + 12), height = ReadU16(h + 14);
       out_ << "  " << i << ": " << phases << " phases, " << directions << " directions, " << rest
-           << " resting, " << width << " x " << height << ", delay " << U32(h + 16) << ", level "
-           << I32(h + 20) << ", steps " << Number(F64(h + 24)) << "\n";
+           << " resting, " << width << " x " << height << ", delay " << ReadU32(h + 16) << ", level "
+           << ReadI32(h + 20) << ", steps " << Number(ReadF64(h + 24)) << "\n";
       uint64_t pictures = static_cast<uint64_t>(phases) * directions;
       if (pictures * 4 > r.left()) Fail("SPRITE: sprite " + std::to_string(i) + " has more pictures than the section holds");
       for (uint64_t k = 0; k < pictures; ++k) {
@@ -400,16 +389,16 @@ class Dumper {
     out_ << "SOUND: " << sections_[kSectionSound].count << " sounds\n";
     for (uint32_t i = 0; i < sections_[kSectionSound].count; ++i) {
       const uint8_t* h = r.Take(12, "the header of sound " + std::to_string(i));
-      uint32_t n = U32(h);
+      uint32_t n = ReadU32(h);
       const uint8_t* data = r.Take(n, "the data of sound " + std::to_string(i));
-      uint16_t tag = U16(h + 8);
-      out_ << "  " << i << ": " << n << " bytes, " << U32(h + 4) << " samples per second, format " << tag << ", "
+      uint16_t tag = ReadU16(h + 8);
+      out_ << "  " << i << ": " << n << " bytes, " << ReadU32(h + 4) << " samples per second, format " << tag << ", "
            << static_cast<int>(h[10]) << " channels, " << static_cast<int>(h[11]) << " bits";
       if (tag != 1) {
         if (n < 18) {
           out_ << ", format header MISSING";
         } else {
-          uint16_t extra = U16(data + 16);
+          uint16_t extra = ReadU16(data + 16);
           out_ << ", format header " << 18 + extra << " bytes" << (18u + extra > n ? " (runs past the data)" : "");
         }
       }

@@ -45,144 +45,135 @@ struct SectionData {
   int32_t params[4] = {0, 0, 0, 0};
 };
 
-void WriteTree(const std::vector<ProgramItem>& items, SectionData& section) {
+// One record of `records` after another; the section counts them.
+template <class Record, class WriteRecord>
+void WriteRecords(const std::vector<Record>& records, WriteRecord write_record, SectionData& section) {
   ByteWriter w(section.bytes);
-  for (const ProgramItem& item : items) {
-    w.U32(item.flags);
-    w.I32(item.ref_section);
-    w.I32(item.ref_index);
-    w.I32(item.data_section);
-    w.I32(item.data_index);
-    w.I32(item.icon_index);
-    w.I32(item.name_index);
-    w.I32(item.func_code);
+  for (const Record& record : records) write_record(w, record);
+  section.count = static_cast<uint32_t>(records.size());
+}
+
+void WriteImportName(ByteWriter& w, const std::string& name) {
+  if (name.size() > 255) throw std::invalid_argument("element name longer than 255 bytes: " + name);
+  w.U8(static_cast<uint8_t>(name.size()));
+  w.Bytes(name.data(), name.size());
+}
+
+void WriteItem(ByteWriter& w, const ProgramItem& item) {
+  w.U32(item.flags);
+  w.I32(item.ref_section);
+  w.I32(item.ref_index);
+  w.I32(item.data_section);
+  w.I32(item.data_index);
+  w.I32(item.icon_index);
+  w.I32(item.name_index);
+  w.I32(item.func_code);
+}
+
+void WriteReal(ByteWriter& w, double value) { w.F64(value); }
+
+// Icons and music: the stream with its byte count.
+void WriteCounted(ByteWriter& w, const std::vector<uint8_t>& bytes) { w.Counted(bytes); }
+
+void WriteMap(ByteWriter& w, const MapRecord& map) {
+  if (map.cells.size() != static_cast<size_t>(map.width) * map.height) {
+    throw std::invalid_argument("map cell count does not match its size");
   }
-  section.count = static_cast<uint32_t>(items.size());
+  w.U32(map.width);
+  w.U32(map.height);
+  for (const MapRecord::Cell& cell : map.cells) {
+    w.U32(cell.icon);
+    w.U32(cell.parameter);
+  }
+}
+
+void WritePicture(ByteWriter& w, const PictureRecord& picture) {
+  w.U32(picture.width);
+  w.U32(picture.height);
+  w.Counted(picture.stream);
+}
+
+void WriteSprite(ByteWriter& w, const SpriteRecord& sprite) {
+  if (sprite.pictures.size() != static_cast<size_t>(sprite.phases) * sprite.directions) {
+    throw std::invalid_argument("sprite picture count does not match phases x directions");
+  }
+  w.U32(sprite.phases);
+  w.U32(sprite.directions);
+  w.U32(sprite.rest_phases);
+  w.U16(sprite.width);
+  w.U16(sprite.height);
+  w.U32(sprite.delay);
+  w.U32(sprite.level);
+  w.F64(sprite.steps);
+  for (const auto& picture : sprite.pictures) w.Counted(picture);
+}
+
+void WriteSound(ByteWriter& w, const SoundRecord& sound) {
+  w.U32(static_cast<uint32_t>(sound.data.size()));
+  w.U32(sound.rate);
+  w.U16(sound.format_tag);
+  w.U8(sound.channels);
+  w.U8(sound.bits);
+  w.Bytes(sound.data.data(), sound.data.size());
+}
+
+// Every block holds the same number of texts, scrambled in a scrambled
+// container; parameter 1 counts the blocks.
+void WriteTextBlocks(const ContainerSections& c, SectionData& text) {
+  ByteWriter w(text.bytes);
+  size_t count = c.text_blocks.empty() ? 0 : c.text_blocks[0].texts.size();
+  for (const TextBlock& block : c.text_blocks) {
+    if (block.texts.size() != count) throw std::invalid_argument("language blocks differ in their text count");
+    w.U32(block.language_id);
+    w.U32(block.code_page);
+    for (const std::string& t : block.texts) {
+      w.U32(static_cast<uint32_t>(t.size()));
+      std::vector<uint8_t> bytes(t.begin(), t.end());
+      if (c.scrambled) ScrambleText(bytes.data(), bytes.size());
+      w.Bytes(bytes.data(), bytes.size());
+    }
+  }
+  text.count = static_cast<uint32_t>(count);
+  text.params[0] = 1;
+  text.params[1] = static_cast<int32_t>(c.text_blocks.size());
+}
+
+void WritePalette(SectionData& palette) {
+  BuildStdPalette();
+  ByteWriter w(palette.bytes);
+  for (int i = 0; i < kPaletteColours; ++i) {
+    const RgbQuad& q = StdPalette.colours[i];
+    w.U8(q.blue);
+    w.U8(q.green);
+    w.U8(q.red);
+    w.U8(0);
+  }
+  palette.count = kPaletteColours;
 }
 
 }  // namespace
 
 std::vector<uint8_t> WriteContainer(const ContainerSections& c) {
   SectionData s[kSectionCount];
-
-  {
-    ByteWriter w(s[kSectionImport].bytes);
-    for (const std::string& name : c.imports) {
-      if (name.size() > 255) throw std::invalid_argument("element name longer than 255 bytes: " + name);
-      w.U8(static_cast<uint8_t>(name.size()));
-      w.Bytes(name.data(), name.size());
-    }
-    s[kSectionImport].count = static_cast<uint32_t>(c.imports.size());
-  }
-  WriteTree(c.global, s[kSectionGlobal]);
-  WriteTree(c.local, s[kSectionLocal]);
-  WriteTree(c.program, s[kSectionProgram]);
-
-  {
-    ByteWriter w(s[kSectionReal].bytes);
-    for (double v : c.reals) w.F64(v);
-    s[kSectionReal].count = static_cast<uint32_t>(c.reals.size());
-  }
-  {
-    SectionData& text = s[kSectionText];
-    ByteWriter w(text.bytes);
-    size_t count = c.text_blocks.empty() ? 0 : c.text_blocks[0].texts.size();
-    for (const TextBlock& block : c.text_blocks) {
-      if (block.texts.size() != count) throw std::invalid_argument("language blocks differ in their text count");
-      w.U32(block.language_id);
-      w.U32(block.code_page);
-      for (const std::string& t : block.texts) {
-        w.U32(static_cast<uint32_t>(t.size()));
-        std::vector<uint8_t> bytes(t.begin(), t.end());
-        if (c.scrambled) ScrambleText(bytes.data(), bytes.size());
-        w.Bytes(bytes.data(), bytes.size());
-      }
-    }
-    text.count = static_cast<uint32_t>(count);
-    text.params[0] = 1;
-    text.params[1] = static_cast<int32_t>(c.text_blocks.size());
-  }
+  WriteRecords(c.imports, WriteImportName, s[kSectionImport]);
+  WriteRecords(c.global, WriteItem, s[kSectionGlobal]);
+  WriteRecords(c.local, WriteItem, s[kSectionLocal]);
+  WriteRecords(c.program, WriteItem, s[kSectionProgram]);
+  WriteRecords(c.reals, WriteReal, s[kSectionReal]);
+  WriteTextBlocks(c, s[kSectionText]);
   s[kSectionBool].bytes = c.bools;
   s[kSectionBool].count = static_cast<uint32_t>(c.bools.size());
-  {
-    ByteWriter w(s[kSectionPicture].bytes);
-    for (const auto& icon : c.icons) w.Counted(icon);
-    s[kSectionPicture].count = static_cast<uint32_t>(c.icons.size());
-    s[kSectionPicture].params[0] = 1;
-  }
-  {
-    ByteWriter w(s[kSectionMap].bytes);
-    for (const MapRecord& map : c.maps) {
-      if (map.cells.size() != static_cast<size_t>(map.width) * map.height) {
-        throw std::invalid_argument("map cell count does not match its size");
-      }
-      w.U32(map.width);
-      w.U32(map.height);
-      for (const MapRecord::Cell& cell : map.cells) {
-        w.U32(cell.icon);
-        w.U32(cell.parameter);
-      }
-    }
-    s[kSectionMap].count = static_cast<uint32_t>(c.maps.size());
-  }
-  {
-    ByteWriter w(s[kSectionBackground].bytes);
-    for (const PictureRecord& picture : c.pictures) {
-      w.U32(picture.width);
-      w.U32(picture.height);
-      w.Counted(picture.stream);
-    }
-    s[kSectionBackground].count = static_cast<uint32_t>(c.pictures.size());
-    s[kSectionBackground].params[0] = 1;
-  }
-  {
-    ByteWriter w(s[kSectionSprite].bytes);
-    for (const SpriteRecord& sprite : c.sprites) {
-      if (sprite.pictures.size() != static_cast<size_t>(sprite.phases) * sprite.directions) {
-        throw std::invalid_argument("sprite picture count does not match phases x directions");
-      }
-      w.U32(sprite.phases);
-      w.U32(sprite.directions);
-      w.U32(sprite.rest_phases);
-      w.U16(sprite.width);
-      w.U16(sprite.height);
-      w.U32(sprite.delay);
-      w.U32(sprite.level);
-      w.F64(sprite.steps);
-      for (const auto& picture : sprite.pictures) w.Counted(picture);
-    }
-    s[kSectionSprite].count = static_cast<uint32_t>(c.sprites.size());
-    s[kSectionSprite].params[0] = 1;
-  }
-  {
-    ByteWriter w(s[kSectionSound].bytes);
-    for (const SoundRecord& sound : c.sounds) {
-      w.U32(static_cast<uint32_t>(sound.data.size()));
-      w.U32(sound.rate);
-      w.U16(sound.format_tag);
-      w.U8(sound.channels);
-      w.U8(sound.bits);
-      w.Bytes(sound.data.data(), sound.data.size());
-    }
-    s[kSectionSound].count = static_cast<uint32_t>(c.sounds.size());
-  }
-  {
-    ByteWriter w(s[kSectionMusic].bytes);
-    for (const auto& music : c.musics) w.Counted(music);
-    s[kSectionMusic].count = static_cast<uint32_t>(c.musics.size());
-  }
-  {
-    BuildStdPalette();
-    ByteWriter w(s[kSectionPalette].bytes);
-    for (int i = 0; i < kPaletteColours; ++i) {
-      const RgbQuad& q = StdPalette.colours[i];
-      w.U8(q.blue);
-      w.U8(q.green);
-      w.U8(q.red);
-      w.U8(0);
-    }
-    s[kSectionPalette].count = kPaletteColours;
-  }
+  WriteRecords(c.icons, WriteCounted, s[kSectionPicture]);
+  WriteRecords(c.maps, WriteMap, s[kSectionMap]);
+  WriteRecords(c.pictures, WritePicture, s[kSectionBackground]);
+  WriteRecords(c.sprites, WriteSprite, s[kSectionSprite]);
+  WriteRecords(c.sounds, WriteSound, s[kSectionSound]);
+  WriteRecords(c.musics, WriteCounted, s[kSectionMusic]);
+  WritePalette(s[kSectionPalette]);
+  // The three image sections carry a 1 in parameter 0.
+  s[kSectionPicture].params[0] = 1;
+  s[kSectionBackground].params[0] = 1;
+  s[kSectionSprite].params[0] = 1;
 
   std::vector<uint8_t> out;
   ByteWriter w(out);

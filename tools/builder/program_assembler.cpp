@@ -295,12 +295,16 @@ class Assembler {
 
   // ---- data records ------------------------------------------------------------
 
+  int AddReal(double value) {
+    out_.reals.push_back(value);
+    return static_cast<int>(out_.reals.size() - 1);
+  }
+
   // The initial value's record: (data section, index).
   std::pair<int, int> InitialRecord(const VariableDef& var) {
     switch (var.type) {
       case ValueType::kNumber:
-        out_.reals.push_back(var.has_initial ? var.number : 0.0);
-        return {kSectionReal, static_cast<int>(out_.reals.size() - 1)};
+        return {kSectionReal, AddReal(var.has_initial ? var.number : 0.0)};
       case ValueType::kLogical:
         out_.bools.push_back(var.has_initial && var.logical ? 1 : 0);
         return {kSectionBool, static_cast<int>(out_.bools.size() - 1)};
@@ -395,6 +399,14 @@ class Assembler {
     return n;
   }
 
+  // An item whose record is a new REAL holding `value`.
+  Node RealItem(int code, double value) {
+    Node n = Item(code);
+    n.item.data_section = kSectionReal;
+    n.item.data_index = AddReal(value);
+    return n;
+  }
+
   // Appends the subtree in pre-order; returns the root's index.
   static int Lay(std::vector<ProgramItem>& section, Node& node, bool has_next) {
     int index = static_cast<int>(section.size());
@@ -456,16 +468,10 @@ class Assembler {
     size.children = Digits(list.pos, list.size_text);
     size.index_out = &group->index;
     n.children.push_back(std::move(size));
-    Node index = Item(kCodeListIndex);
-    out_.reals.push_back(list.index.value_or(0.0));
-    index.item.data_section = kSectionReal;
-    index.item.data_index = static_cast<int>(out_.reals.size() - 1);
+    Node index = RealItem(kCodeListIndex, list.index.value_or(0.0));
     index.index_out = &group->index_item;
     n.children.push_back(std::move(index));
-    Node step = Item(kCodeListStep);
-    out_.reals.push_back(list.step.value_or(0.0));
-    step.item.data_section = kSectionReal;
-    step.item.data_index = static_cast<int>(out_.reals.size() - 1);
+    Node step = RealItem(kCodeListStep, list.step.value_or(0.0));
     step.index_out = &group->step_item;
     n.children.push_back(std::move(step));
     for (const VariableDef& member : list.members) n.children.push_back(VariableNode(member, member_symbol(member)));

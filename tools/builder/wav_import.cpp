@@ -2,14 +2,10 @@
 
 #include <cstring>
 
+#include "core/little_endian.h"
+
 namespace kolvo::builder {
 namespace {
-
-uint16_t U16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
-uint32_t U32(const uint8_t* p) {
-  return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) |
-         (static_cast<uint32_t>(p[2]) << 16) | (static_cast<uint32_t>(p[3]) << 24);
-}
 
 constexpr uint16_t kFormatPcm = 1;
 constexpr uint16_t kFormatExtensible = 0xFFFE;
@@ -29,7 +25,7 @@ bool ParseWav(const std::vector<uint8_t>& file, SoundRecord* sound, std::string*
   size_t data_size = 0;
   size_t at = 12;
   while (at + 8 <= size) {
-    uint32_t chunk_size = U32(b + at + 4);
+    uint32_t chunk_size = ReadU32(b + at + 4);
     size_t body = at + 8;
     size_t available = size - body;
     // A data chunk cut short (a stream that was never finalised) keeps what is there.
@@ -51,16 +47,16 @@ bool ParseWav(const std::vector<uint8_t>& file, SoundRecord* sound, std::string*
     *error = "the WAVE file has no data chunk";
     return false;
   }
-  uint16_t tag = U16(fmt);
-  uint16_t channels = U16(fmt + 2);
-  uint32_t rate = U32(fmt + 4);
-  uint16_t bits = U16(fmt + 14);
-  uint16_t extra = fmt_size >= 18 ? U16(fmt + 16) : 0;
+  uint16_t tag = ReadU16(fmt);
+  uint16_t channels = ReadU16(fmt + 2);
+  uint32_t rate = ReadU32(fmt + 4);
+  uint16_t bits = ReadU16(fmt + 14);
+  uint16_t extra = fmt_size >= 18 ? ReadU16(fmt + 16) : 0;
   if (fmt_size >= 18 && 18u + extra > fmt_size) {
     *error = "the format chunk is shorter than its extra bytes";
     return false;
   }
-  if (tag == kFormatExtensible && extra >= 22 && U16(fmt + 24) == kFormatPcm) {
+  if (tag == kFormatExtensible && extra >= 22 && ReadU16(fmt + 24) == kFormatPcm) {
     tag = kFormatPcm;  // the subformat GUID starts with the plain format tag
   }
   if (channels < 1 || channels > 255 || bits > 255 || rate == 0) {

@@ -1,0 +1,201 @@
+#pragma once
+// The desktop host's Qt side. One thread: Qt's event loop runs only inside
+// GetMessage and PeekMessage, whose processEvents calls deliver Qt's events
+// to the main widget; the widget turns them into host message records in
+// the host's queue, and the system sees them when its pump takes them.
+#include <QtCore/QElapsedTimer>
+#include <QtCore/QTimer>
+#include <QtGui/QCursor>
+#include <QtGui/QFont>
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QStatusBar>
+#include <QtWidgets/QWidget>
+
+#include <array>
+#include <chrono>
+#include <map>
+#include <memory>
+
+#include "host/desktop/frame_surface.h"
+#include "host/desktop/key_translation.h"
+#include "host/headless/headless_host.h"
+#include "host/headless/message_queue.h"
+
+namespace kolvo {
+
+class DesktopHost;
+
+// The main window: its client area is the whole widget, the status bar a
+// child along its bottom edge.
+class MainWidget : public QWidget {
+ public:
+  explicit MainWidget(DesktopHost* host);
+
+  FrameSurface& surface() { return surface_; }
+  QStatusBar* status_bar() { return status_bar_; }
+  QLabel* status_label() { return status_label_; }
+  QColor background() const;
+  // Frame widths beyond the client area, as the window manager last told.
+  QMargins frame_margins() const { return frame_margins_; }
+  void SetStatusBarShown(bool shown);
+  // Places the client area; while the user drags a border the snapped
+  // geometry waits until the drag has rested.
+  void PlaceClient(const QRect& client);
+  void AllowClose() { closing_ = true; }
+
+ protected:
+  bool event(QEvent* event) override;
+  void paintEvent(QPaintEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+  void moveEvent(QMoveEvent* event) override;
+  void changeEvent(QEvent* event) override;
+  void closeEvent(QCloseEvent* event) override;
+  void focusInEvent(QFocusEvent* event) override;
+  void focusOutEvent(QFocusEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
+  void keyReleaseEvent(QKeyEvent* event) override;
+  void mousePressEvent(QMouseEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
+  void mouseDoubleClickEvent(QMouseEvent* event) override;
+  void mouseMoveEvent(QMouseEvent* event) override;
+  void wheelEvent(QWheelEvent* event) override;
+
+ private:
+  void LayOutStatusBar();
+  void UpdateFrameMargins();
+
+  DesktopHost* host_;
+  FrameSurface surface_;
+  QStatusBar* status_bar_;
+  QLabel* status_label_;
+  bool status_shown_ = false;
+  bool closing_ = false;
+  QMargins frame_margins_;
+  QRect last_frame_;
+  // The client size the runtime asked for last; other sizes come from the user.
+  QSize requested_size_;
+  QElapsedTimer since_placed_;
+  QElapsedTimer since_user_resize_;
+  QTimer settle_timer_;
+  QRect settled_client_;
+};
+
+class DesktopHost : public HeadlessHost {
+ public:
+  explicit DesktopHost(RunOptions options);
+  ~DesktopHost() override;
+
+  DisplayMetrics Display() override;
+  WindowHandle ForegroundWindow() override;
+  void SetForegroundWindow(WindowHandle window) override;
+  int MessageBox(std::string_view caption, std::string_view text, uint32_t code_page,
+                 uint32_t style) override;
+
+  void PostMessage(const HostMessage& message) override;
+  HostMessage GetMessage() override;
+  bool PeekMessage(HostMessage& message, uint32_t filter_min, uint32_t filter_max,
+                   bool remove) override;
+  bool SetTimer(uint32_t id, uint32_t period_ms) override;
+  void KillTimer(uint32_t id) override;
+
+  void BlitFrame(const FrameBlit& blit) override;
+
+  bool IsKeyDown(uint32_t virtual_key) override;
+  bool IsKeyToggled(uint32_t virtual_key) override;
+  void SetKeyToggled(uint32_t virtual_key, bool on) override;
+  ClientPoint CursorPosition() override;
+  void SetCursorPosition(ClientPoint position) override;
+  CursorHandle CreateCursor(const uint8_t* and_plane, const uint8_t* xor_plane, int32_t hot_x,
+                            int32_t hot_y) override;
+  void SetCursor(CursorHandle cursor) override;
+
+  WindowHandle CreateMainWindow(std::string_view utf8_caption, uint32_t style,
+                                uint32_t ex_style, const WindowRect& rect) override;
+  void DestroyWindow(WindowHandle window) override;
+  WindowRect AdjustWindowRect(const WindowRect& client, uint32_t style,
+                              uint32_t ex_style) override;
+  void SetWindowStyle(WindowHandle window, uint32_t style, uint32_t ex_style) override;
+  void SetWindowPos(WindowHandle window, const WindowRect& rect, bool topmost,
+                    bool show) override;
+  void ShowWindow(WindowHandle window, int command) override;
+  bool IsZoomed(WindowHandle window) override;
+  bool IsIconic(WindowHandle window) override;
+  WindowRect GetWindowRect(WindowHandle window) override;
+  WindowRect GetClientRect(WindowHandle window) override;
+  void SetWindowText(WindowHandle window, std::string_view utf8_text) override;
+  void SetFocus(WindowHandle window) override;
+  void InvalidateWindow(WindowHandle window) override;
+  void PaintMargins(WindowHandle window, const WindowRect& display, bool black) override;
+  bool CreateStatusBar(WindowHandle window) override;
+  void SetStatusBarText(WindowHandle window, std::string_view utf8_text) override;
+  void ShowStatusBar(WindowHandle window, bool shown) override;
+  int32_t StatusBarHeight(WindowHandle window) override;
+  void SetStatusBarFont(WindowHandle window, FontHandle font) override;
+  bool EnumDisplaySettings(uint32_t index, DisplayMode* mode) override;
+  bool ChangeDisplaySettings(const DisplayMode* mode) override;
+  void SetCharacterCodePage(uint32_t code_page) override { code_page_ = code_page; }
+
+  FontHandle CreateFont(const FontRequest& request) override;
+  void DeleteFont(FontHandle font) override;
+  FontHandle SystemFont() override { return kSystemFont; }
+  std::vector<std::string> FontFamilies() override;
+
+  // ---- what the main widget reports ----
+  void QueueMessage(uint32_t message, uintptr_t wparam, intptr_t lparam);
+  // One WM_PAINT is pending at most; it comes after the other messages.
+  void QueuePaint() { paint_pending_ = true; }
+  // The newest proposal of a user's drag replaces an older one not yet taken.
+  void QueueSizing(const WindowRect& proposed, uintptr_t edge);
+  void KeyEvent(int qt_key, bool keypad, uint32_t x11_keycode, bool down, bool autorepeat,
+                const QString& text, Qt::KeyboardModifiers modifiers);
+  void MouseMessage(uint32_t message, const QPoint& position, Qt::MouseButtons buttons,
+                    Qt::KeyboardModifiers modifiers);
+  void ReleaseAllKeys();
+
+  MainWidget* widget() { return widget_.get(); }
+  static constexpr WindowHandle kMainWindowHandle = 1;
+
+ private:
+  static constexpr FontHandle kSystemFont = 1;
+
+  void Process(bool wait);
+  bool Take(HostMessage& message, uint32_t filter_min, uint32_t filter_max, bool remove);
+  bool TimerDue() const;
+  bool IsMainWindow(WindowHandle window) const {
+    return window == kMainWindowHandle && widget_ != nullptr;
+  }
+  void PostKey(uint32_t message, const VirtualKey& key, bool alt, bool was_down);
+  void SetHeld(const VirtualKey& key, bool down);
+
+  std::unique_ptr<QApplication> application_;
+  std::unique_ptr<MainWidget> widget_;
+  MessageQueue queue_;
+  bool paint_pending_ = false;
+  bool sizing_pending_ = false;
+  uintptr_t sizing_edge_ = WMSZ_BOTTOMRIGHT;
+  WindowRect sizing_proposed_;
+  WindowRect sizing_current_;  // what the WM_SIZING being handled points at
+  std::chrono::steady_clock::time_point last_processed_{};
+
+  // The program's timer at 18.20648 ticks per second.
+  bool timer_running_ = false;
+  uint32_t timer_id_ = 0;
+  std::chrono::steady_clock::time_point next_tick_{};
+  uint64_t ticks_ = 0;
+  bool quit_forced_ = false;
+  QTimer wake_;
+
+  uint32_t style_ = 0;
+  bool full_screen_ = false;
+  bool topmost_ = false;
+  uint32_t code_page_ = 1252;
+  std::array<bool, 256> held_{};
+  std::array<bool, 256> toggled_{};
+  std::map<CursorHandle, QCursor> cursors_;
+  CursorHandle next_cursor_ = kRuntimeCursor + 1;
+  std::map<FontHandle, QFont> fonts_;
+  FontHandle next_font_ = kSystemFont + 1;
+};
+
+}  // namespace kolvo

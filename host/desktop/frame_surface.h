@@ -1,0 +1,38 @@
+#pragma once
+// The window's picture of its client area: a 32-bit image that blits are
+// converted into and that paint events copy to the screen. A blit's 8-bit
+// block is read as a QImage of Format_Indexed8 whose colour table is the
+// screen palette; 32-bit blocks (the averaged half size) are copied.
+#include <QtCore/QRect>
+#include <QtGui/QColor>
+#include <QtGui/QImage>
+
+#include <array>
+#include <cstdint>
+
+#include "host/host.h"
+
+namespace kolvo {
+
+class FrameSurface {
+ public:
+  // A new size keeps what fits of the old picture; the rest is `fill`.
+  void Resize(int width, int height, QColor fill);
+  // Converts the block into the picture at its client position, clipped to
+  // it; returns the rectangle written (empty when nothing was).
+  QRect Put(const FrameBlit& blit);
+  // Fills the picture outside `display`.
+  void FillOutside(const QRect& display, QColor colour);
+  const QImage& image() const { return image_; }
+
+ private:
+  void UpdateColourTable(const uint8_t* palette);
+
+  QImage image_;
+  QImage indexed_;  // the block as an indexed image (rows shared, not copied)
+  std::array<uint8_t, 1024> palette_bytes_{};
+  bool palette_known_ = false;
+  QList<QRgb> colours_;
+};
+
+}  // namespace kolvo
