@@ -106,7 +106,15 @@ const IconValue& TileIcon(const MapValue& map, int32_t column, int32_t row) {
 }
 
 // Puts `width` pixels of an image row onto a frame row by the pixel rule.
+// Rows without shadow pixels (most rows of most images) take a plain select
+// that the compiler turns into vector code.
 void DrawRowByRule(const uint8_t* source, uint8_t* target, int64_t width) {
+  bool shadow = false;
+  for (int64_t i = 0; i < width; ++i) shadow |= source[i] == 1;
+  if (!shadow) {
+    for (int64_t i = 0; i < width; ++i) target[i] = source[i] != 0 ? source[i] : target[i];
+    return;
+  }
   for (int64_t i = 0; i < width; ++i) {
     const uint8_t s = source[i];
     if (s == 0) continue;
