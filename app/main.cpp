@@ -2,14 +2,19 @@
 // other copy is the launcher `kolvo [OPTIONS] PROGRAM [ARGS...]`.
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "app/launcher_options.h"
+#include "app/screen_files.h"
 #include "core/exit_routine.h"
 #include "core/executable_image.h"
 #include "core/startup.h"
 #include "host/headless/headless_host.h"
+#if KOLVO_DESKTOP_HOST
+#include "host/desktop/desktop_host.h"
+#endif
 
 namespace {
 
@@ -23,6 +28,20 @@ using kolvo::MappedFile;
   std::fflush(nullptr);
   std::_Exit(code);
 }
+
+#if !KOLVO_DESKTOP_HOST
+// A runtime built without the desktop host cannot open its window: the run
+// ends at the main window with 252, as it would without a display.
+class WindowlessHost : public kolvo::HeadlessHost {
+ public:
+  using HeadlessHost::HeadlessHost;
+  kolvo::WindowHandle CreateMainWindow(std::string_view, uint32_t, uint32_t,
+                                       const kolvo::WindowRect&) override {
+    std::fprintf(stderr, "kolvo: this runtime has no desktop host; --headless runs without one\n");
+    return kolvo::kNoWindow;
+  }
+};
+#endif
 
 }  // namespace
 
@@ -51,8 +70,18 @@ int main(int argc, char** argv) {
     Fail(kolvo::kExitBadContainer, "");
   }
 
-  // Until the desktop host exists every run is headless.
-  kolvo::HeadlessHost host(request.options);
+  // The desktop host is the default; --headless runs without a display.
+  std::unique_ptr<kolvo::Host> chosen_host;
+  if (request.options.headless) {
+    chosen_host = std::make_unique<kolvo::HeadlessHost>(request.options);
+  } else {
+#if KOLVO_DESKTOP_HOST
+    chosen_host = kolvo::MakeDesktopHost(request.options);
+#else
+    chosen_host = std::make_unique<WindowlessHost>(request.options);
+#endif
+  }
+  kolvo::Host& host = *chosen_host;
   kolvo::SetCurrentHost(&host);
 
   // The mapping stays for the whole run: values point into it.
@@ -72,5 +101,8 @@ int main(int argc, char** argv) {
   }
   const std::string command_line = kolvo::JoinCommandLine(request.program_words);
   inputs.command_line = command_line;
-  kolvo::RunStartup(host, inputs);
+  kolvo::InstallFrameFiles(host, request.options);
+  const int code = kolvo::StartUp(host, inputs);
+  kolvo::WriteScreenshot(request.options);
+  kolvo::ExitRoutine(code);
 }

@@ -2,8 +2,9 @@
 // whose every tile changes every tick, icons with transparent and shadow
 // pixels over the drawing layer, and 100 moving sprites with transparent
 // pixels. Measured per frame: the composition, the zoom of the whole frame
-// to 2.5 x, and a memcpy of the frame buffer as the yardstick; the counter
-// `x_memcpy` is each one's time in units of that memcpy.
+// to 2.5 x (and to half size), and a memcpy of the frame buffer as the
+// yardstick; the counter `x_memcpy` is each one's fastest frame in units of
+// the fastest memcpy, `best_us` that frame in microseconds.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -94,41 +95,40 @@ void Tick(int frame) {
   MarkAll();
 }
 
-// Seconds of one memcpy of the frame buffer, the best of several runs.
+// Seconds of one memcpy of the frame buffer, the fastest of many.
 double MemcpySeconds() {
   static const double seconds = [] {
     SetUpScene();
     std::vector<uint8_t> target(static_cast<size_t>(Screen.pixel_count()));
     double best = 1e9;
-    for (int run = 0; run < 20; ++run) {
+    for (int run = 0; run < 2000; ++run) {
       const auto start = std::chrono::steady_clock::now();
-      constexpr int kCopies = 50;
-      for (int i = 0; i < kCopies; ++i) {
-        std::memcpy(target.data(), Screen.frame, target.size());
-        benchmark::DoNotOptimize(target.data());
-        benchmark::ClobberMemory();
-      }
+      std::memcpy(target.data(), Screen.frame, target.size());
+      benchmark::DoNotOptimize(target.data());
+      benchmark::ClobberMemory();
       const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
-      best = std::min(best, elapsed.count() / kCopies);
+      best = std::min(best, elapsed.count());
     }
     return best;
   }();
   return seconds;
 }
 
+// Each frame is timed on its own; the counter takes the fastest frame, so
+// that other work on the machine does not move the ratio much.
 template <class Body>
 void Measure(benchmark::State& state, Body body) {
   const double yardstick = MemcpySeconds();
-  double total = 0;
-  int64_t frames = 0;
+  double best = 1e9;
+  int frame = 0;
   for (auto _ : state) {
     const auto start = std::chrono::steady_clock::now();
-    body(static_cast<int>(frames));
+    body(frame++);
     const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
-    total += elapsed.count();
-    ++frames;
+    best = std::min(best, elapsed.count());
   }
-  state.counters["x_memcpy"] = total / static_cast<double>(frames) / yardstick;
+  state.counters["x_memcpy"] = best / yardstick;
+  state.counters["best_us"] = best * 1e6;
 }
 
 void BM_FrameBufferMemcpy(benchmark::State& state) {

@@ -10,7 +10,9 @@
 #include "core/core_bindings.h"
 #include "core/loader_bindings.h"
 #include "core/routine_groups.h"
+#include "display/sprite_bindings.h"
 #include "functions/function_bindings.h"
+#include "input/input_bindings.h"
 #include "system/system_bindings.h"
 #include "values/value_bindings.h"
 
@@ -40,6 +42,9 @@ GroupList CollectGroups() {
   list.Add(FunctionBindingGroups());
   list.Add(ValueBindingGroups());
   list.Add(SystemBindingGroups());
+  list.Add(SpriteBindingGroups());
+  list.Add(KeyboardBindings);
+  list.Add(MouseBindings);
   list.Add(LanguageSwitchBindings);
   list.Add(ConstantBindings);
   return list;

@@ -10,6 +10,7 @@
 #include "core/loader.h"
 #include "core/memory_manager.h"
 #include "core/run.h"
+#include "display/main_window.h"
 #include "display/palette.h"
 #include "functions/factorial_table.h"
 #include "functions/random.h"
@@ -147,7 +148,8 @@ int StartUp(Host& host, const StartupInputs& inputs) {
   // 21. The threaded code.
   Compile();
 
-  // 22. The main window comes with the display.
+  // 22. The main window (hidden until the first redraw shows it).
+  if (!CreateMainWindow()) return kExitNoWindow;
 
   // 23. Keyboard layouts: this host has none to switch.
 

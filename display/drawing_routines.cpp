@@ -1,8 +1,7 @@
-// The element routines of the drawing commands, of the readers of the
-// drawing layer and of the sprite clip rectangle. Operands come in the
-// order of the elements' named parameters: the colour first, then the pen
-// width where there is one, then the coordinates.
-#include <cmath>
+// The element routines of the drawing commands and of the readers of the
+// drawing layer. Operands come in the order of the elements' named
+// parameters: the colour first, then the pen width where there is one, then
+// the coordinates.
 #include <cstdint>
 
 #include "core/code.h"
@@ -133,26 +132,6 @@ void LayerPictureRoutine(PictureValue& result) {
   PictureFromLayer(x, y, width, height, result);
 }
 
-// Operand x 32 rounded and limited to +-32000000 (a huge operand is the
-// limit on its side, not a wrapped integer).
-int64_t ClipPixels(double operand) {
-  const double pixels = operand * kPixelsPerUnit;
-  if (std::isnan(pixels)) return -kClipLimit;
-  if (pixels >= kClipLimit) return kClipLimit;
-  if (pixels <= -kClipLimit) return -kClipLimit;
-  return NumberToInt(pixels);
-}
-
-template <ClipSide side>
-void SetClipRoutine() {
-  SetSpriteClipSide(side, ClipPixels(EvaluateNumber()));
-}
-
-template <ClipSide side>
-double ClipRoutine() {
-  return SpriteClipSide(side) / kPixelsPerUnit;
-}
-
 constexpr CommandRoutine kNoCommand = nullptr;
 constexpr NumberRoutine kNoNumber = nullptr;
 constexpr IconRoutine kNoIcon = nullptr;
@@ -168,20 +147,12 @@ constexpr RoutineBinding kDrawingBindings[] = {
     {330, kC, DiscRoutine, kNoCommand},
     {334, kC, TriangleRoutine, kNoCommand},
     {341, kC, SphereRoutine, kNoCommand},
-    {395, kP, LayerPictureRoutine, kNoPicture},
-    {396, kI, LayerIconRoutine, kNoIcon},
-    {421, kN, PixelColorRoutine, kNoNumber},
 };
 
 constexpr RoutineBinding kDisplayBindings[] = {
-    {572, kC, SetClipRoutine<ClipSide::kLeft>, kNoCommand},
-    {572, kN, ClipRoutine<ClipSide::kLeft>, kNoNumber},
-    {573, kC, SetClipRoutine<ClipSide::kBottom>, kNoCommand},
-    {573, kN, ClipRoutine<ClipSide::kBottom>, kNoNumber},
-    {574, kC, SetClipRoutine<ClipSide::kRight>, kNoCommand},
-    {574, kN, ClipRoutine<ClipSide::kRight>, kNoNumber},
-    {575, kC, SetClipRoutine<ClipSide::kTop>, kNoCommand},
-    {575, kN, ClipRoutine<ClipSide::kTop>, kNoNumber},
+    {395, kP, LayerPictureRoutine, kNoPicture},
+    {396, kI, LayerIconRoutine, kNoIcon},
+    {421, kN, PixelColorRoutine, kNoNumber},
 };
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include "display/renderer.h"
 #include "display/zoom.h"
 #include "host/code_page.h"
+#include "input/keyboard.h"
 #include "input/message_loop.h"
 #include "input/mouse.h"
 #include "system/console.h"
@@ -405,6 +406,8 @@ bool CreateMainWindow() {
   RunHooks.create_font_cache = CreateFontCache;
   RunHooks.leave_full_screen = LeaveFullScreenAtEnd;
   RunHooks.close_main_window = CloseMainWindow;
+  // The keyboard and mouse see the window's messages from now on.
+  InstallInputHooks();
   SyncWindowFacts();
   return true;
 }

@@ -105,17 +105,31 @@ const IconValue& TileIcon(const MapValue& map, int32_t column, int32_t row) {
   return map.Cell(column, row).icon;
 }
 
-// Puts `width` pixels of an image row onto a frame row by the pixel rule.
-// Rows without shadow pixels (most rows of most images) take a plain select
-// that the compiler turns into vector code.
+// Puts `width` pixels of an image row onto a frame row by the pixel rule,
+// eight pixels at a time where none of them is transparent or shadow (most
+// of most images), one by one elsewhere.
 void DrawRowByRule(const uint8_t* source, uint8_t* target, int64_t width) {
-  bool shadow = false;
-  for (int64_t i = 0; i < width; ++i) shadow |= source[i] == 1;
-  if (!shadow) {
-    for (int64_t i = 0; i < width; ++i) target[i] = source[i] != 0 ? source[i] : target[i];
-    return;
+  constexpr uint64_t kLow = 0x0101010101010101ull;
+  constexpr uint64_t kHigh = 0x8080808080808080ull;
+  constexpr uint64_t kNotOne = 0xFEFEFEFEFEFEFEFEull;
+  int64_t i = 0;
+  for (; i + 8 <= width; i += 8) {
+    uint64_t group;
+    std::memcpy(&group, source + i, 8);
+    // A byte of 0 or 1 becomes a zero byte here.
+    const uint64_t marked = group & kNotOne;
+    if (((marked - kLow) & ~marked & kHigh) == 0) {
+      std::memcpy(target + i, source + i, 8);
+      continue;
+    }
+    if (group == 0) continue;
+    for (int64_t k = i; k < i + 8; ++k) {
+      const uint8_t s = source[k];
+      if (s == 0) continue;
+      target[k] = s == 1 ? Shade(target[k]) : s;
+    }
   }
-  for (int64_t i = 0; i < width; ++i) {
+  for (; i < width; ++i) {
     const uint8_t s = source[i];
     if (s == 0) continue;
     target[i] = s == 1 ? Shade(target[i]) : s;

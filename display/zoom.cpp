@@ -118,12 +118,26 @@ bool PrepareDisplayBlock(const uint8_t* frame, const ChangedRect& changed, const
   const bool half = Zoom.IsHalf();
   const int64_t stride = half ? int64_t{block_width} * 4 : (int64_t{block_width} + 3) & ~int64_t{3};
   uint8_t* bitmap = Zoom.bitmap;
+  // Blue, green and red of each palette entry in 16-bit lanes, so that four
+  // colours add up in one sum without carries between the channels.
+  uint64_t wide[256];
+  if (half) {
+    for (int k = 0; k < 256; ++k) {
+      const uint8_t* entry = palette + 4 * k;
+      wide[k] = uint64_t{entry[0]} | uint64_t{entry[1]} << 16 | uint64_t{entry[2]} << 32;
+    }
+  }
 
   for (int32_t i = 0; i < block_height; ++i) {
     const int64_t source_row = Zoom.rt[top + i];
     uint8_t* out = bitmap + i * stride;
     const int32_t* columns = Zoom.ct + left;
     if (!half) {
+      // Enlarged, neighbouring display rows often show the same buffer row.
+      if (i > 0 && Zoom.rt[top + i - 1] == source_row) {
+        std::memcpy(out, out - stride, static_cast<size_t>(stride));
+        continue;
+      }
       const uint8_t* in = frame + source_row;
       for (int32_t j = 0; j < block_width; ++j) out[j] = in[columns[j]];
       // The padding is part of the bitmap a host may copy whole.
@@ -135,12 +149,13 @@ bool PrepareDisplayBlock(const uint8_t* frame, const ChangedRect& changed, const
     for (int32_t j = 0; j < block_width; ++j) {
       const int32_t c = columns[j];
       const int32_t c_next = c + 1 < width ? c + 1 : c;
-      const uint8_t* p0 = palette + 4 * frame[source_row + c];
-      const uint8_t* p1 = palette + 4 * frame[source_row + c_next];
-      const uint8_t* p2 = palette + 4 * frame[lower_row + c];
-      const uint8_t* p3 = palette + 4 * frame[lower_row + c_next];
+      const uint64_t sum = wide[frame[source_row + c]] + wide[frame[source_row + c_next]] +
+                           wide[frame[lower_row + c]] + wide[frame[lower_row + c_next]];
+      const uint64_t average = (sum >> 2) & 0x000000FF00FF00FFull;
       uint8_t* pixel = out + 4 * j;
-      for (int k = 0; k < 3; ++k) pixel[k] = static_cast<uint8_t>((p0[k] + p1[k] + p2[k] + p3[k]) >> 2);
+      pixel[0] = static_cast<uint8_t>(average);
+      pixel[1] = static_cast<uint8_t>(average >> 16);
+      pixel[2] = static_cast<uint8_t>(average >> 32);
       pixel[3] = 0;
     }
   }

@@ -97,28 +97,151 @@ int64_t AboveLength(const uint8_t* src, int64_t p, int64_t size, int64_t w) {
 // ---------------------------------------------------------------------------
 // Expand
 
-// Bits in the code that starts at the low end of `flags`, from its first
-// three bits: a literal 1, a single code 3, a coded count 6.
-inline int CodeBits(uint32_t flags) { return (flags & 1u) == 0 ? 1 : (flags & 4u) == 0 ? 3 : 6; }
+// What a code does, from the six flag bits at the low end of the reservoir
+// (bits beyond the code are ignored).
+enum CodeKind : uint8_t {
+  kLiteral,     // the next stream byte
+  kRepeat,      // the previous byte, count times
+  kTwoBack,     // the byte two positions back
+  kAboveRight,  // the byte w - 1 positions back
+  kAbove,       // count bytes, each the byte w positions back
+};
 
-// Copies count (1..22) bytes from distance back, byte by byte in effect.
-// With 32 bytes of room it writes whole blocks: the bytes beyond count are
-// rewritten by later codes before anything reads them.
-inline void CopyBack(uint8_t* d, int64_t count, int64_t distance, int64_t room) {
-  if (count == 1) {
-    *d = d[-distance];
-  } else if (room >= 32 && distance == 1) {
-    const uint64_t v = d[-1] * 0x0101010101010101ull;
-    std::memcpy(d, &v, 8);
-    std::memcpy(d + 8, &v, 8);
-    std::memcpy(d + 16, &v, 8);
-  } else if (room >= 32 && distance >= count) {
-    uint8_t block[32];
-    std::memcpy(block, d - distance, 32);
-    std::memcpy(d, block, 32);
-  } else {
-    for (int64_t i = 0; i < count; ++i) d[i] = d[i - distance];
+struct CodeEntry {
+  uint8_t bits;   // 1, 3 or 6
+  uint8_t count;  // output bytes, 1..22
+  CodeKind kind;
+};
+
+constexpr CodeEntry DescribeCode(uint32_t code) {
+  if ((code & 1u) == 0) return {1, 1, kLiteral};
+  const bool above = (code & 2u) != 0;
+  if ((code & 4u) == 0) return {3, 1, above ? kAbove : kRepeat};
+  const uint32_t k = (code >> 3) & 7u;
+  if (k == 1) return {6, 1, above ? kAboveRight : kTwoBack};
+  return {6, static_cast<uint8_t>(k == 0 ? kLongRun : k), above ? kAbove : kRepeat};
+}
+
+struct CodeTable {
+  CodeEntry entry[64];
+};
+
+constexpr CodeTable MakeCodeTable() {
+  CodeTable t{};
+  for (uint32_t i = 0; i < 64; ++i) t.entry[i] = DescribeCode(i);
+  return t;
+}
+
+constexpr CodeTable kCodes = MakeCodeTable();
+
+inline uint64_t Load64(const uint8_t* p) {
+  uint64_t v;
+  std::memcpy(&v, p, 8);
+  return v;
+}
+inline void Store64(uint8_t* p, uint64_t v) { std::memcpy(p, &v, 8); }
+
+// The decoder's position. The flag reservoir holds only the unread bits of
+// the current word (zeros above them): the next word's place in the stream is
+// known only once the literals of the current one have been read.
+struct ExpandState {
+  const uint8_t* in;
+  const uint8_t* in_end;
+  uint8_t* out;
+  uint8_t* out_end;
+  uint8_t* dst;
+  int64_t w;
+  uint32_t flags = 0;  // unread flag bits, the next one lowest
+  int left = 0;        // how many
+  bool sound = true;
+};
+
+// Decodes one code with every check; false when decoding stops (the image is
+// complete or the data is damaged).
+inline bool ExactStep(ExpandState& s) {
+  if (s.out >= s.out_end) return false;
+  CodeEntry e = kCodes.entry[s.flags & 63u];
+  // A code that does not fit in the bits left continues in the next word.
+  // All literals of the current word have been read by then (a literal's
+  // code is one bit), so that word is at the current position.
+  if (e.bits > s.left) {
+    if (s.in_end - s.in < 2) return false;
+    s.flags |= (static_cast<uint32_t>(s.in[0]) | static_cast<uint32_t>(s.in[1]) << 8) << s.left;
+    s.in += 2;
+    s.left += 16;
+    e = kCodes.entry[s.flags & 63u];
   }
+  s.flags >>= e.bits;
+  s.left -= e.bits;
+  if (e.kind == kLiteral) {
+    if (s.in >= s.in_end) return false;
+    *s.out++ = *s.in++;
+    return true;
+  }
+  const int64_t distance = e.kind == kRepeat ? 1 : e.kind == kTwoBack ? 2 : e.kind == kAboveRight ? s.w - 1 : s.w;
+  // A reference must lie inside what is already written.
+  if (distance < 1 || distance > s.out - s.dst) {
+    s.sound = false;
+    return false;
+  }
+  int64_t count = e.count;
+  if (count > s.out_end - s.out) {
+    count = s.out_end - s.out;
+    s.sound = false;
+  }
+  uint8_t* d = s.out;
+  for (int64_t i = 0; i < count; ++i) d[i] = d[i - distance];
+  s.out += count;
+  return true;
+}
+
+// Widest code output, and the bytes the bulk loop writes for every code.
+constexpr int64_t kBulkWrite = 24;
+
+// Decodes while the destination has room for a whole block write, the stream
+// holds the next flag word and a literal, and the row above exists; every
+// code is then valid. Each code writes 24 bytes: the bytes past its count
+// are rewritten by the codes that follow, before anything reads them.
+// Needs w >= 22 so that an above copy never reads what it writes.
+void BulkSteps(ExpandState& s) {
+  const uint8_t* in = s.in;
+  const uint8_t* const in_end = s.in_end;
+  uint8_t* out = s.out;
+  uint8_t* const out_end = s.out_end;
+  const int64_t w = s.w;
+  uint64_t flags = s.flags;
+  int left = s.left;
+  // How far back each kind reads its single byte.
+  const int64_t back[5] = {0, 1, 2, w - 1, w};
+  uint8_t previous = out[-1];
+  while (out_end - out >= kBulkWrite && in_end - in >= 3) {
+    CodeEntry e = kCodes.entry[flags & 63u];
+    if (e.bits > left) {
+      flags |= (static_cast<uint64_t>(in[0]) | static_cast<uint64_t>(in[1]) << 8) << left;
+      in += 2;
+      left += 16;
+      e = kCodes.entry[flags & 63u];
+    }
+    flags >>= e.bits;
+    left -= e.bits;
+    const bool literal = e.kind == kLiteral;
+    const uint8_t* byte_at = literal ? in : out - back[e.kind];
+    const uint8_t byte = e.kind == kRepeat ? previous : *byte_at;
+    const uint64_t fill = byte * 0x0101010101010101ull;
+    const uint64_t take_above = e.kind == kAbove ? ~0ull : 0;
+    const uint8_t* above = out - w;
+    const uint64_t a0 = Load64(above), a1 = Load64(above + 8), a2 = Load64(above + 16);
+    Store64(out, (a0 & take_above) | (fill & ~take_above));
+    Store64(out + 8, (a1 & take_above) | (fill & ~take_above));
+    Store64(out + 16, (a2 & take_above) | (fill & ~take_above));
+    previous = e.kind == kAbove ? above[e.count - 1] : byte;
+    in += literal;
+    out += e.count;
+  }
+  s.in = in;
+  s.out = out;
+  s.flags = static_cast<uint32_t>(flags);
+  s.left = left;
 }
 
 }  // namespace
@@ -172,65 +295,19 @@ int64_t Compress(uint8_t* dst, const uint8_t* src, int64_t size, int64_t width) 
 bool Expand(uint8_t* dst, int64_t size, const uint8_t* stream, int64_t stream_size, int64_t width) {
   if (size <= 0 || dst == nullptr) return size <= 0;
   if (stream == nullptr || stream_size < 0) stream_size = 0;
-  const int64_t w = RowWidth(size, width);
-  const uint8_t* in = stream;
-  const uint8_t* const in_end = stream + stream_size;
-  uint8_t* out = dst;
-  uint8_t* const out_end = dst + size;
-  uint32_t flags = 0;  // unread flag bits, the next one lowest
-  int left = 0;
-  bool sound = true;
-
-  while (out < out_end) {
-    // A code that does not fit in the bits left continues in the next word.
-    // All literals of the current word have been read by then (a literal's
-    // code is one bit), so that word is at the current position.
-    if (CodeBits(flags) > left) {
-      if (in_end - in < 2) break;
-      flags |= (static_cast<uint32_t>(in[0]) | static_cast<uint32_t>(in[1]) << 8) << left;
-      in += 2;
-      left += 16;
-    }
-    const uint32_t code = flags;
-    const int bits = CodeBits(code);
-    flags >>= bits;
-    left -= bits;
-    if (bits == 1) {
-      if (in >= in_end) break;
-      *out++ = *in++;
-      continue;
-    }
-    const bool from_above = (code & 2u) != 0;
-    int64_t count = 1;
-    int64_t distance = from_above ? w : 1;
-    if (bits == 6) {
-      const uint32_t k = (code >> 3) & 7u;
-      if (k == 0) {
-        count = kLongRun;
-      } else if (k == 1) {
-        distance = from_above ? w - 1 : 2;  // above-right, or two back
-      } else {
-        count = k;
-      }
-    }
-    // A reference must lie inside what is already written.
-    if (distance < 1 || distance > out - dst) {
-      sound = false;
-      break;
-    }
-    const int64_t room = out_end - out;
-    if (count > room) {
-      count = room;
-      sound = false;
-    }
-    CopyBack(out, count, distance, room);
-    out += count;
+  ExpandState s{stream, stream + stream_size, dst, dst + size, dst, RowWidth(size, width)};
+  bool going = true;
+  if (s.w >= kLongRun) {
+    // The first row exactly, then the bulk of the image, then its end.
+    while (going && s.out - dst < s.w) going = ExactStep(s);
+    if (going) BulkSteps(s);
   }
-  if (out < out_end) {
-    std::memset(out, 0, static_cast<size_t>(out_end - out));
+  while (going) going = ExactStep(s);
+  if (s.out < s.out_end) {
+    std::memset(s.out, 0, static_cast<size_t>(s.out_end - s.out));
     return false;
   }
-  return sound;
+  return s.sound;
 }
 
 }  // namespace kolvo

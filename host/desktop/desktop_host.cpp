@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 
@@ -80,38 +81,45 @@ char* g_argv[] = {g_program_name, nullptr};
 
 }  // namespace
 
-std::unique_ptr<Host> MakeDesktopHost(const RunOptions& options, std::string* error) {
-  std::string reason;
-  if (!DisplayAvailable(&reason)) {
-    if (error != nullptr) *error = reason;
-    return nullptr;
-  }
+std::unique_ptr<Host> MakeDesktopHost(const RunOptions& options) {
   return std::make_unique<DesktopHost>(options);
 }
 
-DesktopHost::DesktopHost(RunOptions options) : HeadlessHost(std::move(options)) {
+DesktopHost::DesktopHost(RunOptions options) : HeadlessHost(std::move(options)) {}
+
+DesktopHost::~DesktopHost() {
+  widget_.reset();
+  wake_.reset();
+  cursors_.clear();
+  fonts_.clear();
+}
+
+bool DesktopHost::EnsureApplication() {
+  if (wake_ != nullptr) return true;
+  if (application_failed_) return false;
   if (QApplication::instance() == nullptr) {
+    if (!DisplayAvailable(&display_error_)) {
+      application_failed_ = true;
+      return false;
+    }
     application_ = std::make_unique<QApplication>(g_argc, g_argv);
   }
   QApplication::setQuitOnLastWindowClosed(false);
-  QGuiApplication::setApplicationDisplayName(QString());
-  wake_.setSingleShot(true);
-  wake_.setTimerType(Qt::PreciseTimer);
-  QObject::connect(&wake_, &QTimer::timeout, [] {});
+  wake_ = std::make_unique<QTimer>();
+  wake_->setSingleShot(true);
+  wake_->setTimerType(Qt::PreciseTimer);
+  QObject::connect(wake_.get(), &QTimer::timeout, [] {});
   cursors_[kArrowCursor] = QCursor(Qt::ArrowCursor);
   const RuntimeCursorPlanes own = RuntimeCursorShape();
   cursors_[kRuntimeCursor] =
       CursorFromPlanes(own.and_plane.data(), own.xor_plane.data(), own.hot_x, own.hot_y);
-}
-
-DesktopHost::~DesktopHost() {
-  widget_.reset();
-  wake_.stop();
+  return true;
 }
 
 // ---- facts of the display ----
 
 DisplayMetrics DesktopHost::Display() {
+  if (!EnsureApplication()) return HeadlessHost::Display();
   QScreen* screen = widget_ != nullptr && widget_->screen() != nullptr
                         ? widget_->screen()
                         : QGuiApplication::primaryScreen();
@@ -139,6 +147,7 @@ void DesktopHost::SetForegroundWindow(WindowHandle window) {
 
 int DesktopHost::MessageBox(std::string_view caption, std::string_view text, uint32_t code_page,
                             uint32_t style) {
+  if (!EnsureApplication()) return HeadlessHost::MessageBox(caption, text, code_page, style);
   QMessageBox::Icon icon = QMessageBox::NoIcon;
   switch (style & 0xF0) {
     case 0x10: icon = QMessageBox::Critical; break;
@@ -193,6 +202,7 @@ void DesktopHost::QueueSizing(const WindowRect& proposed, uintptr_t edge) {
 }
 
 void DesktopHost::Process(bool wait) {
+  if (wake_ == nullptr) return;
   QCoreApplication::processEvents(wait ? QEventLoop::WaitForMoreEvents : QEventLoop::AllEvents);
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   last_processed_ = std::chrono::steady_clock::now();
@@ -252,10 +262,14 @@ HostMessage DesktopHost::GetMessage() {
   for (;;) {
     Process(false);
     if (Take(message, 0, 0, PM_REMOVE)) return message;
+    if (wake_ == nullptr) {
+      // No display was ever opened: there is nothing that could arrive.
+      return HostMessage{kMainWindowHandle, WM_QUIT, 0, 0};
+    }
     if (timer_running_) {
       const auto left = next_tick_ - std::chrono::steady_clock::now();
       const auto ms = std::chrono::ceil<std::chrono::milliseconds>(left).count();
-      wake_.start(static_cast<int>(std::clamp<int64_t>(ms, 0, 1000)));
+      wake_->start(static_cast<int>(std::clamp<int64_t>(ms, 0, 1000)));
     }
     Process(true);
   }
@@ -441,6 +455,10 @@ void DesktopHost::SetCursor(CursorHandle cursor) {
 
 WindowHandle DesktopHost::CreateMainWindow(std::string_view utf8_caption, uint32_t style,
                                            uint32_t /*ex_style*/, const WindowRect& rect) {
+  if (!EnsureApplication()) {
+    std::fprintf(stderr, "kolvo: %s\n", display_error_.c_str());
+    return kNoWindow;
+  }
   widget_ = std::make_unique<MainWidget>(this);
   widget_->setWindowTitle(QString::fromUtf8(utf8_caption.data(),
                                             static_cast<qsizetype>(utf8_caption.size())));

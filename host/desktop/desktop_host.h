@@ -9,8 +9,9 @@
 
 namespace kolvo {
 
-// The desktop host, or null with a message in `error` when there is no
-// display to open.
-std::unique_ptr<Host> MakeDesktopHost(const RunOptions& options, std::string* error);
+// The desktop host. It opens the display when it is first needed; without
+// one the main window cannot be made, which ends the run with 252 after a
+// message on standard error.
+std::unique_ptr<Host> MakeDesktopHost(const RunOptions& options);
 
 }  // namespace kolvo

@@ -16,6 +16,7 @@
 #include <chrono>
 #include <map>
 #include <memory>
+#include <string>
 
 #include "host/desktop/frame_surface.h"
 #include "host/desktop/key_translation.h"
@@ -159,6 +160,9 @@ class DesktopHost : public HeadlessHost {
  private:
   static constexpr FontHandle kSystemFont = 1;
 
+  // Opens the display and makes the application the first time; false
+  // (and the reason kept) when there is no display.
+  bool EnsureApplication();
   void Process(bool wait);
   bool Take(HostMessage& message, uint32_t filter_min, uint32_t filter_max, bool remove);
   bool TimerDue() const;
@@ -169,6 +173,8 @@ class DesktopHost : public HeadlessHost {
   void SetHeld(const VirtualKey& key, bool down);
 
   std::unique_ptr<QApplication> application_;
+  bool application_failed_ = false;
+  std::string display_error_;
   std::unique_ptr<MainWidget> widget_;
   MessageQueue queue_;
   bool paint_pending_ = false;
@@ -184,7 +190,7 @@ class DesktopHost : public HeadlessHost {
   std::chrono::steady_clock::time_point next_tick_{};
   uint64_t ticks_ = 0;
   bool quit_forced_ = false;
-  QTimer wake_;
+  std::unique_ptr<QTimer> wake_;
 
   uint32_t style_ = 0;
   bool full_screen_ = false;

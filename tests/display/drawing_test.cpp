@@ -1,8 +1,10 @@
 #include "display/drawing.h"
 
 #include <gtest/gtest.h>
+#include <png.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cmath>
 #include <cstring>
 #include <random>
@@ -12,14 +14,14 @@
 #include <utility>
 #include <vector>
 
-#include "core/memory_manager.h"
 #include "display/display_bindings.h"
 #include "display/frame_buffer.h"
 #include "display/palette.h"
+#include "display/png_writer.h"
 #include "tests/functions/code_builder.h"
-#include "values/empty_values.h"
 #include "values/icon_value.h"
 #include "values/picture_value.h"
+#include "tests/support/value_environments.h"
 #include "values/program_stacks.h"
 
 // Palette facts used below: ColorToIndex(0xFFFFFF) = 212 (white),
@@ -28,22 +30,8 @@
 namespace kolvo {
 namespace {
 
-class PaletteEnvironment : public ::testing::Environment {
- public:
-  void SetUp() override {
-    ASSERT_TRUE(memory::Initialise());
-    BuildStdPalette();
-    static std::vector<uint8_t> lookup(kColorLookupSize);
-    for (int b = 0; b < 64; ++b)
-      for (int g = 0; g < 64; ++g)
-        for (int r = 0; r < 64; ++r) lookup[b * 4096 + g * 64 + r] = NearestPaletteIndex(r, g, b);
-    ColorLookupTable = lookup.data();
-    BuildIndexToColorTable();
-    BuildShadeTable();
-    CreateSharedEmptyValues();
-  }
-};
-const auto* const kEnvironment = ::testing::AddGlobalTestEnvironment(new PaletteEnvironment);
+const auto* const kEnvironment =
+    ::testing::AddGlobalTestEnvironment(new test::PaletteEnvironment);
 
 using Point = std::pair<int32_t, int32_t>;
 using PointSet = std::set<Point>;
@@ -871,6 +859,76 @@ TEST_F(DrawingTest, PictureCutFromTheLayer) {
     }
   EXPECT_TRUE(LayerPicture(0, 0, 0, 1).IsEmpty());
   EXPECT_TRUE(LayerPicture(0, 0, 1, -1).IsEmpty());
+}
+
+// ---- the sampler: a picture of every primitive -------------------------------
+
+// Thick lines fanning out in all four slope cases, circles with one to many
+// rings, spheres in a hue and a grey, triangles, outlines and a fill.
+void DrawSampler() {
+  for (int k = 0; k < 9; ++k) {
+    const int32_t w = k + 1;
+    DrawLine(40, 100, 40 + 35 * (k % 3 + 1) / 2, 100 + 30 * (k - 4), static_cast<uint8_t>(2 + 6 * k), w);
+    DrawLine(120, 40 + 8 * k, 150 + 4 * k, 10 + 3 * k, static_cast<uint8_t>(3 + 6 * k), w);
+  }
+  DrawCircle(190, 150, 1, 0.4, 212);
+  DrawCircle(190, 150, 2, 0.75, 80);
+  DrawCircle(190, 150, 3.5, 1.1, 134);
+  DrawCircle(230, 60, 6, 0.5, 62);
+  DrawSphere(60, 30, 44, 2);
+  DrawSphere(200, 100, 30, 214);
+  DrawSphere(245, 150, 22, 86);
+  FillTriangle(5, 170, 70, 185, 30, 130, 170);
+  FillTriangle(80, 120, 100, 120, 90, 120, 7);
+  DrawRectangle(100, 150, 150, 185, 20, 4);
+  DrawRectangle(104, 154, 146, 181, 212, 1);
+  FloodFill(120, 165, 110);
+  FillBox(160, 5, 200, 25, 44);
+  for (int32_t w = 1; w <= 12; w += 3) PenDot(215 + 3 * w, 15, 212, w);
+}
+
+// Reads a PNG as 8-bit RGB, rows top first; empty when unreadable.
+std::vector<uint8_t> ReadPngRgb(const std::string& path, int32_t* width, int32_t* height) {
+  png_image image{};
+  image.version = PNG_IMAGE_VERSION;
+  if (!png_image_begin_read_from_file(&image, path.c_str())) return {};
+  image.format = PNG_FORMAT_RGB;
+  std::vector<uint8_t> pixels(PNG_IMAGE_SIZE(image));
+  if (!png_image_finish_read(&image, nullptr, pixels.data(), 0, nullptr)) return {};
+  *width = static_cast<int32_t>(image.width);
+  *height = static_cast<int32_t>(image.height);
+  return pixels;
+}
+
+TEST_F(DrawingTest, SamplerMatchesItsGoldenPicture) {
+  UseScreen(8, 6);
+  DrawSampler();
+  const std::string golden = std::string(KOLVO_SOURCE_DIR) + "/tests/display/golden/drawing_sampler.png";
+  const uint8_t* palette = reinterpret_cast<const uint8_t*>(StdPalette.colours);
+  // KOLVO_WRITE_GOLDEN=1 writes the picture anew (look at it before keeping it).
+  if (const char* write = std::getenv("KOLVO_WRITE_GOLDEN"); write != nullptr && *write == '1') {
+    ASSERT_TRUE(WriteFramePng(golden, Screen.layer, Screen.width, Screen.height, palette));
+  }
+  int32_t w = 0, h = 0;
+  const std::vector<uint8_t> expected = ReadPngRgb(golden, &w, &h);
+  ASSERT_EQ(w, 256);
+  ASSERT_EQ(h, 192);
+  int64_t differing = 0;
+  for (int32_t r = 0; r < h; ++r)
+    for (int32_t x = 0; x < w; ++x) {
+      const RgbQuad& c = StdPalette.colours[Layer(x, h - 1 - r)];
+      const uint8_t* e = &expected[(static_cast<size_t>(r) * w + x) * 3];
+      differing += c.red != e[0] || c.green != e[1] || c.blue != e[2];
+    }
+  EXPECT_EQ(differing, 0);
+
+  // The writer's own file reads back to the same colours, top row first.
+  const std::string written = std::string(KOLVO_BINARY_DIR) + "/drawing_sampler_written.png";
+  ASSERT_TRUE(WriteFramePng(written, Screen.layer, Screen.width, Screen.height, palette));
+  int32_t w2 = 0, h2 = 0;
+  EXPECT_EQ(ReadPngRgb(written, &w2, &h2), expected);
+  EXPECT_FALSE(WriteFramePng(std::string(KOLVO_BINARY_DIR) + "/no/such/dir/x.png", Screen.layer,
+                             Screen.width, Screen.height, palette));
 }
 
 // ---- everything at the edges -------------------------------------------------------

@@ -7,30 +7,20 @@
 #include <utility>
 #include <vector>
 
-#include "core/memory_manager.h"
 #include "display/palette.h"
 #include "display/renderer.h"
 #include "display/zoom.h"
 #include "host/headless/headless_host.h"
 #include "input/message_loop.h"
-#include "values/empty_values.h"
 #include "values/program_stacks.h"
 #include "values/sprite_value.h"
+#include "tests/support/value_environments.h"
 
 namespace kolvo {
 namespace {
 
-class PaletteEnvironment : public ::testing::Environment {
- public:
-  void SetUp() override {
-    ASSERT_TRUE(memory::Initialise());
-    BuildStdPalette();
-    BuildIndexToColorTable();
-    BuildShadeTable();
-    CreateSharedEmptyValues();
-  }
-};
-const auto* const kEnvironment = ::testing::AddGlobalTestEnvironment(new PaletteEnvironment);
+const auto* const kEnvironment =
+    ::testing::AddGlobalTestEnvironment(new test::PaletteEnvironment);
 
 using Tile = std::pair<int32_t, int32_t>;
 

@@ -8,15 +8,14 @@
 #include <random>
 #include <vector>
 
-#include "core/memory_manager.h"
 #include "display/frame_buffer.h"
 #include "display/palette.h"
 #include "display/zoom.h"
 #include "host/headless/headless_host.h"
 #include "input/message_loop.h"
-#include "values/empty_values.h"
 #include "values/program_stacks.h"
 #include "values/sprite_value.h"
+#include "tests/support/value_environments.h"
 
 // Palette facts used below: Shade(2) = 3 (one shade darker red), Shade(223)
 // = 223 (black stays black), Shade(100) = 101.
@@ -24,17 +23,8 @@
 namespace kolvo {
 namespace {
 
-class PaletteEnvironment : public ::testing::Environment {
- public:
-  void SetUp() override {
-    ASSERT_TRUE(memory::Initialise());
-    BuildStdPalette();
-    BuildIndexToColorTable();
-    BuildShadeTable();
-    CreateSharedEmptyValues();
-  }
-};
-const auto* const kEnvironment = ::testing::AddGlobalTestEnvironment(new PaletteEnvironment);
+const auto* const kEnvironment =
+    ::testing::AddGlobalTestEnvironment(new test::PaletteEnvironment);
 
 using Pixels = std::vector<uint8_t>;
 using PixelRule = std::function<uint8_t(int32_t x, int32_t y)>;

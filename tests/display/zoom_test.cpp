@@ -5,10 +5,9 @@
 #include <cstring>
 #include <vector>
 
-#include "core/memory_manager.h"
 #include "display/frame_buffer.h"
 #include "display/palette.h"
-#include "values/empty_values.h"
+#include "tests/support/value_environments.h"
 #include "values/program_stacks.h"
 
 // Palette facts used below: index 2 is red (255, 0, 0), 212 white, 223 black,
@@ -17,15 +16,8 @@
 namespace kolvo {
 namespace {
 
-class PaletteEnvironment : public ::testing::Environment {
- public:
-  void SetUp() override {
-    ASSERT_TRUE(memory::Initialise());
-    BuildStdPalette();
-    CreateSharedEmptyValues();
-  }
-};
-const auto* const kEnvironment = ::testing::AddGlobalTestEnvironment(new PaletteEnvironment);
+const auto* const kEnvironment =
+    ::testing::AddGlobalTestEnvironment(new test::PaletteEnvironment);
 
 const uint8_t* Palette() { return reinterpret_cast<const uint8_t*>(StdPalette.colours); }
 

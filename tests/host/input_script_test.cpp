@@ -1,6 +1,7 @@
 #include "host/headless/input_script.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 #include <sys/wait.h>
 
 #include <cstdio>
@@ -16,7 +17,8 @@ namespace kolvo {
 namespace {
 
 std::string WriteFile(const std::string& name, const std::string& text) {
-  const std::string path = ::testing::TempDir() + name;
+  // Unique per process: ctest runs the cases of this file side by side.
+  const std::string path = ::testing::TempDir() + std::to_string(getpid()) + "_" + name;
   std::ofstream(path, std::ios::binary) << text;
   return path;
 }
@@ -202,7 +204,7 @@ TEST(InputScriptLauncherTest, ABadScriptEndsTheLauncherWithExitCode2) {
   ASSERT_EQ(access(kolvo.c_str(), X_OK), 0) << "the launcher is not built: " << kolvo;
   const std::string good = WriteFile("good.txt", "0 keydown 65\n");
   const std::string bad = WriteFile("bad.txt", "0 keydown 65\n# fine\n7 mousedown middle 1 2\n");
-  const std::string err = ::testing::TempDir() + "launcher_stderr.txt";
+  const std::string err = ::testing::TempDir() + std::to_string(getpid()) + "_launcher_stderr.txt";
   const auto run = [&](const std::string& script) {
     const std::string command = "'" + kolvo + "' --headless --input '" + script +
                                 "' /nonexistent/program.klv 2>'" + err + "' >/dev/null";

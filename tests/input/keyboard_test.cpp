@@ -1,6 +1,7 @@
 #include "input/keyboard.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <fstream>
@@ -348,7 +349,8 @@ std::string TextOf(const Element& element) {
 class ScriptedKeyboardTest : public KeyboardTest {
  protected:
   void Script(const std::string& lines) {
-    path_ = ::testing::TempDir() + "keyboard_script.txt";
+    // Unique per process: ctest runs the cases of this file side by side.
+    path_ = ::testing::TempDir() + "keyboard_script_" + std::to_string(getpid()) + ".txt";
     std::ofstream(path_) << lines;
     RunOptions options;
     options.input_path = path_;
