@@ -33,7 +33,9 @@ IconValue PatternIcon(int variant) {
   for (int y = 0; y < 32; ++y) {
     for (int x = 0; x < 32; ++x) {
       const int d = (x - 16) * (x - 16) + (y - 16) * (y - 16);
-      p[y * 32 + x] = d < 40 ? 0 : d < 60 ? 1 : static_cast<uint8_t>(2 + (variant * 37 + x + y) % 200);
+      p[y * 32 + x] = d < 40   ? 0
+                      : d < 60 ? 1
+                               : static_cast<uint8_t>(2 + (variant * 37 + x + y) % 200);
     }
   }
   return icon;
@@ -45,7 +47,8 @@ PictureValue SpritePicture(int variant) {
   uint8_t* p = picture.MutablePixels();
   for (int y = 0; y < 40; ++y) {
     for (int x = 0; x < 32; ++x) {
-      const bool body = (x - 16) * (x - 16) * 40 * 40 + (y - 20) * (y - 20) * 32 * 32 < 16 * 16 * 40 * 40;
+      const bool body =
+          (x - 16) * (x - 16) * 40 * 40 + (y - 20) * (y - 20) * 32 * 32 < 16 * 16 * 40 * 40;
       p[y * 32 + x] = body ? static_cast<uint8_t>(2 + (variant * 11 + y) % 200) : 0;
     }
   }
@@ -65,7 +68,8 @@ void SetUpScene() {
   Stacks.maps.PushValue(map);
   SetupScreen();
   for (int32_t y = 0; y < Screen.height; ++y)
-    for (int32_t x = 0; x < Screen.width; ++x) Screen.LayerAt(x, y) = static_cast<uint8_t>(2 + (x ^ y) % 200);
+    for (int32_t x = 0; x < Screen.width; ++x)
+      Screen.LayerAt(x, y) = static_cast<uint8_t>(2 + (x ^ y) % 200);
   for (int k = 0; k < kSprites; ++k) {
     SpriteValue value(1, 1);
     value.MutablePictureAt(0) = SpritePicture(k);

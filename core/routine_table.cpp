@@ -10,6 +10,7 @@
 #include "core/core_bindings.h"
 #include "core/loader_bindings.h"
 #include "core/routine_groups.h"
+#include "display/display_bindings.h"
 #include "display/sprite_bindings.h"
 #include "functions/function_bindings.h"
 #include "input/input_bindings.h"
@@ -42,6 +43,7 @@ GroupList CollectGroups() {
   list.Add(FunctionBindingGroups());
   list.Add(ValueBindingGroups());
   list.Add(SystemBindingGroups());
+  list.Add(DisplayBindingGroups());
   list.Add(SpriteBindingGroups());
   list.Add(KeyboardBindings);
   list.Add(MouseBindings);

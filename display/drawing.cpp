@@ -247,7 +247,8 @@ void PenDot(int32_t x, int32_t y, uint8_t color, int32_t width) {
   const int64_t y0 = int64_t{y} - (w - 1) / 2;
   const int64_t y1 = int64_t{y} + w / 2;
   const int64_t w2 = w * w;
-  for (int64_t py = std::max<int64_t>(y0, 0); py <= std::min<int64_t>(y1, Screen.height - 1); ++py) {
+  for (int64_t py = std::max<int64_t>(y0, 0); py <= std::min<int64_t>(y1, Screen.height - 1);
+       ++py) {
     const int64_t ey = 2 * (py - y);
     for (int64_t px = std::max<int64_t>(x0, 0); px <= std::min<int64_t>(x1, Screen.width - 1);
          ++px) {
@@ -316,8 +317,7 @@ void DrawLine(int32_t x1, int32_t y1, int32_t x2, int32_t y2, uint8_t color, int
   PenDot(static_cast<int32_t>(bx), static_cast<int32_t>(by), color, static_cast<int32_t>(w));
 }
 
-void DrawRectangle(int32_t x1, int32_t y1, int32_t x2, int32_t y2, uint8_t color,
-                   int32_t width) {
+void DrawRectangle(int32_t x1, int32_t y1, int32_t x2, int32_t y2, uint8_t color, int32_t width) {
   if (width <= 0 || Screen.layer == nullptr) return;
   const int64_t w = std::min(width, kMaxPenWidth);
   const int64_t left = std::min(x1, x2);
@@ -478,7 +478,8 @@ void DrawSphere(int32_t x, int32_t y, int32_t diameter, uint8_t color) {
   const int64_t y0 = int64_t{y} - (d - 1) / 2;
   const int64_t y1 = int64_t{y} + d / 2;
   const int64_t d2 = d * d;
-  for (int64_t py = std::max<int64_t>(y0, 0); py <= std::min<int64_t>(y1, Screen.height - 1); ++py) {
+  for (int64_t py = std::max<int64_t>(y0, 0); py <= std::min<int64_t>(y1, Screen.height - 1);
+       ++py) {
     const int64_t ey = 2 * (py - y);
     const int64_t hy2 = 2 * (py - hy);
     for (int64_t px = std::max<int64_t>(x0, 0); px <= std::min<int64_t>(x1, Screen.width - 1);
@@ -486,8 +487,8 @@ void DrawSphere(int32_t x, int32_t y, int32_t diameter, uint8_t color) {
       const int64_t ex = 2 * (px - x);
       if (ey * ey + ex * ex > d2) continue;
       const int64_t hx2 = 2 * (px - hx);
-      const int64_t s = Trunc(std::sqrt(static_cast<double>(hy2 * hy2 + hx2 * hx2)) * levels *
-                              2.2 / static_cast<double>(d));
+      const int64_t s = Trunc(std::sqrt(static_cast<double>(hy2 * hy2 + hx2 * hx2)) * levels * 2.2 /
+                              static_cast<double>(d));
       int64_t k = s / 4;
       const bool x_odd = (px & 1) != 0;
       const bool y_odd = (py & 1) != 0;
@@ -545,8 +546,7 @@ void IconFromLayer(int32_t x, int32_t y, IconValue& result) {
   }
 }
 
-void PictureFromLayer(int32_t x, int32_t y, int32_t width, int32_t height,
-                      PictureValue& result) {
+void PictureFromLayer(int32_t x, int32_t y, int32_t width, int32_t height, PictureValue& result) {
   constexpr int32_t kWholeLayer = 99999;
   if (width > kWholeLayer) width = Screen.width;
   if (height > kWholeLayer) height = Screen.height;

@@ -19,8 +19,7 @@ void PenDot(int32_t x, int32_t y, uint8_t color, int32_t width);
 void DrawPoint(int32_t x, int32_t y, uint8_t color, int32_t width);
 // Count parallel one-pixel lines with round caps.
 void DrawLine(int32_t x1, int32_t y1, int32_t x2, int32_t y2, uint8_t color, int32_t width);
-void DrawRectangle(int32_t x1, int32_t y1, int32_t x2, int32_t y2, uint8_t color,
-                   int32_t width);
+void DrawRectangle(int32_t x1, int32_t y1, int32_t x2, int32_t y2, uint8_t color, int32_t width);
 // Far edges exclusive.
 void FillBox(int32_t x1, int32_t y1, int32_t x2, int32_t y2, uint8_t color);
 void FillTriangle(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t x3, int32_t y3,
@@ -41,7 +40,6 @@ uint8_t LayerPixel(int32_t x, int32_t y, uint8_t outside);
 void IconFromLayer(int32_t x, int32_t y, IconValue& result);
 // A width x height picture from (x, y); widths or heights above 99999 take
 // the layer's; 0 or less gives the empty picture; outside the layer: 223.
-void PictureFromLayer(int32_t x, int32_t y, int32_t width, int32_t height,
-                      PictureValue& result);
+void PictureFromLayer(int32_t x, int32_t y, int32_t width, int32_t height, PictureValue& result);
 
 }  // namespace kolvo

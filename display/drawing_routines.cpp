@@ -138,14 +138,10 @@ constexpr IconRoutine kNoIcon = nullptr;
 constexpr PictureRoutine kNoPicture = nullptr;
 
 constexpr RoutineBinding kDrawingBindings[] = {
-    {305, kC, PointRoutine, kNoCommand},
-    {308, kC, LineRoutine, kNoCommand},
-    {313, kC, RectangleRoutine, kNoCommand},
-    {318, kC, BoxFillRoutine, kNoCommand},
-    {323, kC, FloodFillRoutine, kNoCommand},
-    {326, kC, CircleRoutine, kNoCommand},
-    {330, kC, DiscRoutine, kNoCommand},
-    {334, kC, TriangleRoutine, kNoCommand},
+    {305, kC, PointRoutine, kNoCommand},     {308, kC, LineRoutine, kNoCommand},
+    {313, kC, RectangleRoutine, kNoCommand}, {318, kC, BoxFillRoutine, kNoCommand},
+    {323, kC, FloodFillRoutine, kNoCommand}, {326, kC, CircleRoutine, kNoCommand},
+    {330, kC, DiscRoutine, kNoCommand},      {334, kC, TriangleRoutine, kNoCommand},
     {341, kC, SphereRoutine, kNoCommand},
 };
 

@@ -60,9 +60,7 @@ struct FrameBuffer {
   }
   uint8_t& LayerAt(int32_t x, int32_t y) { return layer[int64_t{y} * width + x]; }
   uint8_t& FrameAt(int32_t x, int32_t y) { return frame[int64_t{y} * width + x]; }
-  uint8_t& DirtyAt(int32_t column, int32_t row) {
-    return dirty[int64_t{row} * map_width + column];
-  }
+  uint8_t& DirtyAt(int32_t column, int32_t row) { return dirty[int64_t{row} * map_width + column]; }
 };
 
 // The one screen of the process.

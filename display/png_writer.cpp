@@ -17,8 +17,8 @@ struct FileCloser {
 
 }  // namespace
 
-bool WriteFramePng(const std::string& path, const uint8_t* frame, int32_t width,
-                   int32_t height, const uint8_t* palette) {
+bool WriteFramePng(const std::string& path, const uint8_t* frame, int32_t width, int32_t height,
+                   const uint8_t* palette) {
   if (frame == nullptr || palette == nullptr || width <= 0 || height <= 0) return false;
   FileCloser out{std::fopen(path.c_str(), "wb")};
   if (out.file == nullptr) return false;

@@ -9,7 +9,7 @@ namespace kolvo {
 
 // `frame` is width x height indices, bottom row first; `palette` 256 entries
 // of blue, green, red, reserved. False when the file cannot be written.
-bool WriteFramePng(const std::string& path, const uint8_t* frame, int32_t width,
-                   int32_t height, const uint8_t* palette);
+bool WriteFramePng(const std::string& path, const uint8_t* frame, int32_t width, int32_t height,
+                   const uint8_t* palette);
 
 }  // namespace kolvo

@@ -141,7 +141,8 @@ void DrawTile(const MapValue& map, int32_t column, int32_t row) {
   const int32_t state = icon.TransparencyState();
   if (state == kTransparencyInvisible) return;
   const uint8_t* pixels = icon.Pixels();
-  uint8_t* target = Screen.frame + int64_t{row} * kTileSide * Screen.width + int64_t{column} * kTileSide;
+  uint8_t* target =
+      Screen.frame + int64_t{row} * kTileSide * Screen.width + int64_t{column} * kTileSide;
   for (int32_t y = 0; y < kIconSide; ++y) {
     const uint8_t* source = pixels + y * kIconSide;
     uint8_t* line = target + int64_t{y} * Screen.width;
@@ -170,7 +171,9 @@ void DrawIndicator(double value, int32_t x0, int32_t y0, int32_t x1, int32_t y1)
   } else if (value > 0) {
     filled = std::clamp(NumberToInt(value * w), 0, w);
   }
-  const uint8_t bar = value >= 0.5 ? kIndicatorHigh : value >= 0.25 ? kIndicatorMiddle : kIndicatorLow;
+  const uint8_t bar = value >= 0.5    ? kIndicatorHigh
+                      : value >= 0.25 ? kIndicatorMiddle
+                                      : kIndicatorLow;
   std::memset(&Screen.FrameAt(x0, y0), kIndicatorFrame, static_cast<size_t>(w));
   for (int32_t y = y0 + 1; y < y0 + 1 + (h - 4); ++y) {
     Screen.FrameAt(x0, y) = kIndicatorFrame;
@@ -372,9 +375,11 @@ void Collect(int32_t column, int32_t row) {
       // Every tile the sprite covers: columns max(0, x div 32) ..
       // min(map width, (x + width) div 32 + 1) - 1, rows likewise.
       frame->column0 = static_cast<int32_t>(std::max<int64_t>(0, box.x0 / kTileSide));
-      frame->column1 = static_cast<int32_t>(std::min<int64_t>(Screen.map_width, box.x1 / kTileSide + 1));
+      frame->column1 =
+          static_cast<int32_t>(std::min<int64_t>(Screen.map_width, box.x1 / kTileSide + 1));
       const int32_t row0 = static_cast<int32_t>(std::max<int64_t>(0, box.y0 / kTileSide));
-      frame->row1 = static_cast<int32_t>(std::min<int64_t>(Screen.map_height, box.y1 / kTileSide + 1));
+      frame->row1 =
+          static_cast<int32_t>(std::min<int64_t>(Screen.map_height, box.y1 / kTileSide + 1));
       frame->walk_column = frame->column0;
       frame->walk_row = frame->column0 < frame->column1 ? row0 : frame->row1;
       frame->walking = true;

@@ -52,11 +52,13 @@ void RebuildScalingTables() {
   EnsureCapacity(Zoom.yt, Zoom.yt_capacity, height);
   EnsureCapacity(Zoom.ct, Zoom.ct_capacity, dw);
   EnsureCapacity(Zoom.rt, Zoom.rt_capacity, dh);
-  for (int32_t i = 0; i < width; ++i) Zoom.xt[i] = static_cast<int32_t>(TruncLimited(i * z, dw - 1));
+  for (int32_t i = 0; i < width; ++i)
+    Zoom.xt[i] = static_cast<int32_t>(TruncLimited(i * z, dw - 1));
   for (int32_t j = 0; j < height; ++j) {
     Zoom.yt[j] = static_cast<int32_t>(TruncLimited(j * z, dh - 1));
   }
-  for (int32_t j = 0; j < dw; ++j) Zoom.ct[j] = static_cast<int32_t>(TruncLimited(j / z, width - 1));
+  for (int32_t j = 0; j < dw; ++j)
+    Zoom.ct[j] = static_cast<int32_t>(TruncLimited(j / z, width - 1));
   for (int32_t i = 0; i < dh; ++i) {
     const int64_t row = height - 1 - TruncLimited(i / z, height - 1);
     Zoom.rt[i] = row * width;

@@ -28,9 +28,7 @@ struct DisplayZoom {
   uint8_t* bitmap = nullptr;  // the zoom bitmap
   int64_t bitmap_capacity = 0;
 
-  bool IsOne() const {
-    return display_width == buffer_width && display_height == buffer_height;
-  }
+  bool IsOne() const { return display_width == buffer_width && display_height == buffer_height; }
   // Exactly half the buffer both ways: the blit averages in true colour.
   bool IsHalf() const {
     return display_width * 2 == buffer_width && display_height * 2 == buffer_height &&

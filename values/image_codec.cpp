@@ -108,18 +108,24 @@ enum CodeKind : uint8_t {
 };
 
 struct CodeEntry {
-  uint8_t bits;   // 1, 3 or 6
-  uint8_t count;  // output bytes, 1..22
+  uint64_t above_mask;  // all ones for a copy of count bytes from the row above, else 0
+  uint8_t bits;         // 1, 3 or 6
+  uint8_t count;        // output bytes, 1..22
   CodeKind kind;
+  uint8_t literal;  // 1 for a literal, else 0
 };
 
+constexpr CodeEntry MakeEntry(uint8_t bits, int64_t count, CodeKind kind) {
+  return {kind == kAbove ? ~0ull : 0, bits, static_cast<uint8_t>(count), kind, kind == kLiteral};
+}
+
 constexpr CodeEntry DescribeCode(uint32_t code) {
-  if ((code & 1u) == 0) return {1, 1, kLiteral};
+  if ((code & 1u) == 0) return MakeEntry(1, 1, kLiteral);
   const bool above = (code & 2u) != 0;
-  if ((code & 4u) == 0) return {3, 1, above ? kAbove : kRepeat};
+  if ((code & 4u) == 0) return MakeEntry(3, 1, above ? kAbove : kRepeat);
   const uint32_t k = (code >> 3) & 7u;
-  if (k == 1) return {6, 1, above ? kAboveRight : kTwoBack};
-  return {6, static_cast<uint8_t>(k == 0 ? kLongRun : k), above ? kAbove : kRepeat};
+  if (k == 1) return MakeEntry(6, 1, above ? kAboveRight : kTwoBack);
+  return MakeEntry(6, k == 0 ? kLongRun : k, above ? kAbove : kRepeat);
 }
 
 struct CodeTable {
@@ -197,6 +203,7 @@ inline bool ExactStep(ExpandState& s) {
 
 // Widest code output, and the bytes the bulk loop writes for every code.
 constexpr int64_t kBulkWrite = 24;
+constexpr uint8_t kZeroBlock[kBulkWrite] = {};
 
 // Decodes while the destination has room for a whole block write, the stream
 // holds the next flag word and a literal, and the row above exists; every
@@ -211,9 +218,11 @@ void BulkSteps(ExpandState& s) {
   const int64_t w = s.w;
   uint64_t flags = s.flags;
   int left = s.left;
-  // How far back each kind reads its single byte.
-  const int64_t back[5] = {0, 1, 2, w - 1, w};
-  uint8_t previous = out[-1];
+  // Where each kind takes its single byte: a literal from the stream, the
+  // byte kinds from the output, a repeat from `previous` and an above copy
+  // from the block it copies (so the stream pointer is a harmless address).
+  const int64_t back[5] = {0, 0, 2, w - 1, 0};
+  uint64_t previous = out[-1];
   while (out_end - out >= kBulkWrite && in_end - in >= 3) {
     CodeEntry e = kCodes.entry[flags & 63u];
     if (e.bits > left) {
@@ -224,18 +233,25 @@ void BulkSteps(ExpandState& s) {
     }
     flags >>= e.bits;
     left -= e.bits;
-    const bool literal = e.kind == kLiteral;
-    const uint8_t* byte_at = literal ? in : out - back[e.kind];
-    const uint8_t byte = e.kind == kRepeat ? previous : *byte_at;
-    const uint64_t fill = byte * 0x0101010101010101ull;
-    const uint64_t take_above = e.kind == kAbove ? ~0ull : 0;
-    const uint8_t* above = out - w;
-    const uint64_t a0 = Load64(above), a1 = Load64(above + 8), a2 = Load64(above + 16);
-    Store64(out, (a0 & take_above) | (fill & ~take_above));
-    Store64(out + 8, (a1 & take_above) | (fill & ~take_above));
-    Store64(out + 16, (a2 & take_above) | (fill & ~take_above));
-    previous = e.kind == kAbove ? above[e.count - 1] : byte;
-    in += literal;
+    // Only addresses are chosen by the code, so no code waits for bytes
+    // that an earlier code stored unless it really reads them.
+    const int64_t distance = back[e.kind];
+    const uint8_t* byte_at = distance != 0 ? out - distance : in;
+    uint64_t byte = *byte_at;
+    byte = e.kind == kRepeat ? previous : byte;
+    // A byte kind writes its byte over a block of zeros, an above copy
+    // writes the row above over a fill of zeros. Masks rather than
+    // conditions, so that the compiler keeps this free of branches.
+    const uint64_t above_mask = e.above_mask;
+    const uint8_t* block = reinterpret_cast<const uint8_t*>(
+        (reinterpret_cast<uintptr_t>(out - w) & above_mask) | (reinterpret_cast<uintptr_t>(kZeroBlock) & ~above_mask));
+    const uint64_t fill = byte * (0x0101010101010101ull & ~above_mask);
+    Store64(out, Load64(block) | fill);
+    Store64(out + 8, Load64(block + 8) | fill);
+    Store64(out + 16, Load64(block + 16) | fill);
+    const uint64_t last = block[e.count - 1];
+    previous = byte ^ ((byte ^ last) & above_mask);
+    in += e.literal;
     out += e.count;
   }
   s.in = in;

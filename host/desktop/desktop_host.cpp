@@ -75,6 +75,14 @@ bool DisplayAvailable(std::string* error) {
   return ok;
 }
 
+// The runtime keeps no log: Qt's notes and warnings are dropped, its
+// critical and fatal messages still reach standard error.
+void QuietMessages(QtMsgType type, const QMessageLogContext& /*context*/, const QString& text) {
+  if (type == QtCriticalMsg || type == QtFatalMsg) {
+    std::fprintf(stderr, "kolvo: %s\n", text.toLocal8Bit().constData());
+  }
+}
+
 int g_argc = 1;
 char g_program_name[] = "kolvo";
 char* g_argv[] = {g_program_name, nullptr};
@@ -102,6 +110,7 @@ bool DesktopHost::EnsureApplication() {
       application_failed_ = true;
       return false;
     }
+    qInstallMessageHandler(QuietMessages);
     application_ = std::make_unique<QApplication>(g_argc, g_argv);
   }
   QApplication::setQuitOnLastWindowClosed(false);

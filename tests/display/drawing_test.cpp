@@ -4,8 +4,8 @@
 #include <png.h>
 
 #include <algorithm>
-#include <cstdlib>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <random>
 #include <set>
@@ -19,9 +19,9 @@
 #include "display/palette.h"
 #include "display/png_writer.h"
 #include "tests/functions/code_builder.h"
+#include "tests/support/value_environments.h"
 #include "values/icon_value.h"
 #include "values/picture_value.h"
-#include "tests/support/value_environments.h"
 #include "values/program_stacks.h"
 
 // Palette facts used below: ColorToIndex(0xFFFFFF) = 212 (white),
@@ -30,8 +30,7 @@
 namespace kolvo {
 namespace {
 
-const auto* const kEnvironment =
-    ::testing::AddGlobalTestEnvironment(new test::PaletteEnvironment);
+const auto* const kEnvironment = ::testing::AddGlobalTestEnvironment(new test::PaletteEnvironment);
 
 using Point = std::pair<int32_t, int32_t>;
 using PointSet = std::set<Point>;
@@ -97,16 +96,18 @@ PointSet Shift(const PointSet& a, int32_t dx, int32_t dy) {
 std::string Difference(const PointSet& got, const PointSet& expected) {
   std::string text = "extra:";
   for (const Point& p : got)
-    if (!expected.count(p)) text += " (" + std::to_string(p.first) + "," + std::to_string(p.second) + ")";
+    if (!expected.count(p))
+      text += " (" + std::to_string(p.first) + "," + std::to_string(p.second) + ")";
   text += " missing:";
   for (const Point& p : expected)
-    if (!got.count(p)) text += " (" + std::to_string(p.first) + "," + std::to_string(p.second) + ")";
+    if (!got.count(p))
+      text += " (" + std::to_string(p.first) + "," + std::to_string(p.second) + ")";
   return text;
 }
-#define EXPECT_POINTS(got, expected) \
-  do {                               \
-    const PointSet g_ = (got);       \
-    const PointSet e_ = (expected);  \
+#define EXPECT_POINTS(got, expected)             \
+  do {                                           \
+    const PointSet g_ = (got);                   \
+    const PointSet e_ = (expected);              \
     EXPECT_TRUE(g_ == e_) << Difference(g_, e_); \
   } while (false)
 
@@ -117,8 +118,8 @@ PointSet Art(const std::vector<std::string>& rows, int32_t origin_column, int32_
   for (size_t r = 0; r < rows.size(); ++r)
     for (size_t c = 0; c < rows[r].size(); ++c)
       if (rows[r][c] == '#') {
-        points.insert({static_cast<int32_t>(c) - origin_column,
-                       origin_row - static_cast<int32_t>(r)});
+        points.insert(
+            {static_cast<int32_t>(c) - origin_column, origin_row - static_cast<int32_t>(r)});
       }
   return points;
 }
@@ -126,14 +127,15 @@ PointSet Art(const std::vector<std::string>& rows, int32_t origin_column, int32_
 // ---- the pen ---------------------------------------------------------------
 
 TEST_F(DrawingTest, PenPatternsUpToNine) {
-  // Shapes drawn around the pen's pixel 'o' (also a point); row 0 of the
-  // art is the top.
+  // The pen's own pixel is at the given column and row of each shape (row 0
+  // of the art is its top).
   struct Case {
     int32_t width;
     std::vector<std::string> art;
     int32_t origin_column, origin_row;
     size_t count;
   } cases[] = {
+      // clang-format off
       {1, {"#"}, 0, 0, 1},
       {2, {"##", "##"}, 0, 1, 4},
       {3, {"###", "###", "###"}, 1, 1, 9},
@@ -149,6 +151,7 @@ TEST_F(DrawingTest, PenPatternsUpToNine) {
        {"  #####  ", " ####### ", "#########", "#########", "#########", "#########",
         "#########", " ####### ", "  #####  "},
        4, 4, 69},
+      // clang-format on
   };
   for (const Case& c : cases) {
     ClearLayer();
@@ -309,15 +312,27 @@ TEST_F(DrawingTest, ThinLines) {
   } cases[] = {
       // k = 0.5: rows trunc(0.5 n + 0.5) over columns 0..9, then the caps.
       {"shallow rising",
-       0, 0, 10, 5,
+       0,
+       0,
+       10,
+       5,
        {{0, 0}, {1, 1}, {2, 1}, {3, 2}, {4, 2}, {5, 3}, {6, 3}, {7, 4}, {8, 4}, {9, 5}, {10, 5}}},
       {"shallow falling",
-       0, 5, 10, 0,
+       0,
+       5,
+       10,
+       0,
        {{0, 5}, {1, 5}, {2, 4}, {3, 4}, {4, 3}, {5, 3}, {6, 2}, {7, 2}, {8, 1}, {9, 1}, {10, 0}}},
-      {"given right to left", 10, 5, 0, 0,
+      {"given right to left",
+       10,
+       5,
+       0,
+       0,
        {{0, 0}, {1, 1}, {2, 1}, {3, 2}, {4, 2}, {5, 3}, {6, 3}, {7, 4}, {8, 4}, {9, 5}, {10, 5}}},
       // 45 degrees is steep: rows 1..10 from column 1, then the caps.
-      {"diagonal", 0, 0, 10, 10, Union(Box(0, 0, 0, 0), {{1, 1}, {2, 2}, {3, 3}, {4, 4}, {5, 5}, {6, 6}, {7, 7}, {8, 8}, {9, 9}, {10, 10}})},
+      {"diagonal", 0, 0, 10, 10,
+       Union(Box(0, 0, 0, 0),
+             {{1, 1}, {2, 2}, {3, 3}, {4, 4}, {5, 5}, {6, 6}, {7, 7}, {8, 8}, {9, 9}, {10, 10}})},
       {"vertical", 5, 2, 5, 8, Box(5, 2, 5, 8)},
       {"horizontal", 2, 7, 9, 7, Box(2, 7, 9, 7)},
       {"one point", 3, 3, 3, 3, {{3, 3}}},
@@ -367,19 +382,20 @@ TEST_F(DrawingTest, ThickFallingLines) {
   } cases[] = {
       // k = 0.5, count = trunc(2 sqrt 1.25 + 0.4) = 2; both start at column
       // 0, rows from 10 and 11 going down by 0.5 per column.
-      {"shallow", 0, 10, 10, 5,
-       {{0, 10}, {1, 10}, {2, 9}, {3, 9}, {4, 8}, {5, 8}, {6, 7}, {7, 7}, {8, 6}, {9, 6},
-        {0, 11}, {1, 11}, {2, 10}, {3, 10}, {4, 9}, {5, 9}, {6, 8}, {7, 8}, {8, 7}, {9, 7}}},
+      {"shallow", 0, 10, 10, 5, {{0, 10}, {1, 10}, {2, 9}, {3, 9},  {4, 8},  {5, 8},  {6, 7},
+                                 {7, 7},  {8, 6},  {9, 6}, {0, 11}, {1, 11}, {2, 10}, {3, 10},
+                                 {4, 9},  {5, 9},  {6, 8}, {7, 8},  {8, 7},  {9, 7}}},
       // q = 0.5: both start at row 20 and go down, from columns 10 and 11.
-      {"steep", 10, 20, 15, 10,
-       {{10, 20}, {11, 19}, {11, 18}, {12, 17}, {12, 16}, {13, 15}, {13, 14}, {14, 13},
-        {14, 12}, {15, 11}, {11, 20}, {12, 19}, {12, 18}, {13, 17}, {13, 16}, {14, 15},
-        {14, 14}, {15, 13}, {15, 12}, {16, 11}}},
+      {"steep", 10, 20, 15, 10, {{10, 20}, {11, 19}, {11, 18}, {12, 17}, {12, 16},
+                                 {13, 15}, {13, 14}, {14, 13}, {14, 12}, {15, 11},
+                                 {11, 20}, {12, 19}, {12, 18}, {13, 17}, {13, 16},
+                                 {14, 15}, {14, 14}, {15, 13}, {15, 12}, {16, 11}}},
   };
   for (const Case& c : cases) {
     ClearLayer();
     DrawLine(c.x1, c.y1, c.x2, c.y2, kInk, 2);
-    const PointSet caps = Union(Box(c.x1, c.y1, c.x1 + 1, c.y1 + 1), Box(c.x2, c.y2, c.x2 + 1, c.y2 + 1));
+    const PointSet caps =
+        Union(Box(c.x1, c.y1, c.x1 + 1, c.y1 + 1), Box(c.x2, c.y2, c.x2 + 1, c.y2 + 1));
     {
       SCOPED_TRACE(::testing::Message() << c.name);
       EXPECT_POINTS(Inked(), Union(c.lines, caps));
@@ -439,9 +455,12 @@ PointSet PlainLine(int64_t x1, int64_t y1, int64_t x2, int64_t y2, int64_t w, in
 TEST_F(DrawingTest, RandomThickLinesFollowThePlainWalk) {
   UseScreen(4, 3);
   std::mt19937 random(99);
-  const auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(random); };
+  const auto pick = [&](int lo, int hi) {
+    return std::uniform_int_distribution<int>(lo, hi)(random);
+  };
   for (int round = 0; round < 400; ++round) {
-    const int32_t x1 = pick(-60, 190), y1 = pick(-60, 150), x2 = pick(-60, 190), y2 = pick(-60, 150);
+    const int32_t x1 = pick(-60, 190), y1 = pick(-60, 150), x2 = pick(-60, 190),
+                  y2 = pick(-60, 150);
     const int32_t w = pick(1, 14);
     // The walk of the rule and the two caps.
     const PointSet walk = PlainLine(x1, y1, x2, y2, w, Screen.width, Screen.height);
@@ -503,7 +522,9 @@ TEST_F(DrawingTest, FilledRectanglesExcludeTheirFarEdges) {
       {"tile (0, 0)", {0, 0, 1, 1}, Box(0, 0, 31, 31), {{0, 0}}},
       {"corners reversed", {2, 2, 1, 1}, Box(32, 32, 63, 63), {{1, 1}}},
       {"cut by the layer", {-1, -1, 0.5, 0.5}, Box(0, 0, 15, 15), {{0, 0}}},
-      {"the defaults: everything", {0, 0, 2000000, 2000000}, Box(0, 0, 95, 63),
+      {"the defaults: everything",
+       {0, 0, 2000000, 2000000},
+       Box(0, 0, 95, 63),
        {{0, 0}, {1, 0}, {2, 0}, {0, 1}, {1, 1}, {2, 1}}},
       {"empty", {1, 1, 1, 2}, {}, {}},
       {"outside", {5, 5, 6, 6}, {}, {}},
@@ -537,16 +558,33 @@ TEST_F(DrawingTest, FilledTriangles) {
     int32_t x1, y1, x2, y2, x3, y3;
     PointSet expected;
   } cases[] = {
-      {"right angle", 0, 0, 4, 0, 0, 4, Rows({{0, 0, 4}, {1, 0, 3}, {2, 0, 2}, {3, 0, 1}, {4, 0, 0}})},
+      {"right angle", 0, 0, 4, 0, 0, 4,
+       Rows({{0, 0, 4}, {1, 0, 3}, {2, 0, 2}, {3, 0, 1}, {4, 0, 0}})},
       {"kite on the long edge", 0, 0, 10, 5, 0, 10,
-       Rows({{0, 0, 0}, {1, 0, 2}, {2, 0, 4}, {3, 0, 6}, {4, 0, 8}, {5, 0, 10}, {6, 0, 8},
-             {7, 0, 6}, {8, 0, 4}, {9, 0, 2}, {10, 0, 0}})},
+       Rows({{0, 0, 0},
+             {1, 0, 2},
+             {2, 0, 4},
+             {3, 0, 6},
+             {4, 0, 8},
+             {5, 0, 10},
+             {6, 0, 8},
+             {7, 0, 6},
+             {8, 0, 4},
+             {9, 0, 2},
+             {10, 0, 0}})},
       // Negative quotients truncate toward zero; on the flat top row the long
       // edge and the short one both end at the third point.
       {"flat top", 20, 0, 17, 7, 25, 7,
-       Rows({{0, 20, 20}, {1, 20, 20}, {2, 20, 21}, {3, 19, 22}, {4, 19, 22}, {5, 18, 23},
-             {6, 18, 24}, {7, 25, 25}})},
-      {"points in any order", 0, 4, 4, 0, 0, 0, Rows({{0, 0, 4}, {1, 0, 3}, {2, 0, 2}, {3, 0, 1}, {4, 0, 0}})},
+       Rows({{0, 20, 20},
+             {1, 20, 20},
+             {2, 20, 21},
+             {3, 19, 22},
+             {4, 19, 22},
+             {5, 18, 23},
+             {6, 18, 24},
+             {7, 25, 25}})},
+      {"points in any order", 0, 4, 4, 0, 0, 0,
+       Rows({{0, 0, 4}, {1, 0, 3}, {2, 0, 2}, {3, 0, 1}, {4, 0, 0}})},
       {"one row: second to third", 0, 3, 5, 3, 9, 3, Rows({{3, 5, 9}})},
       {"one row, other order", 9, 3, 0, 3, 5, 3, Rows({{3, 0, 5}})},
       {"cut by the layer", -10, -10, 200, -10, -10, 200,
@@ -624,9 +662,10 @@ TEST_F(DrawingTest, CircleRings) {
     PointSet expected;  // around the centre (40, 30)
   } cases[] = {
       // D = trunc(4.2 x 2) = 8, thickness 0.6, r = 3.7: one ring, n = 3..0.
-      {"one ring of radius 3.7", 1, 0.125,
-       {{4, 0}, {-4, 0}, {0, 4}, {0, -4}, {4, 1}, {4, -1}, {-4, 1}, {-4, -1}, {1, 4}, {-1, 4},
-        {1, -4}, {-1, -4}, {3, 2}, {3, -2}, {-3, 2}, {-3, -2}, {2, 3}, {-2, 3}, {2, -3}, {-2, -3}}},
+      {"one ring of radius 3.7", 1, 0.125, {{4, 0},   {-4, 0},  {0, 4},   {0, -4}, {4, 1},
+                                            {4, -1},  {-4, 1},  {-4, -1}, {1, 4},  {-1, 4},
+                                            {1, -4},  {-1, -4}, {3, 2},   {3, -2}, {-3, 2},
+                                            {-3, -2}, {2, 3},   {-2, 3},  {2, -3}, {-2, -3}}},
       // D = 1: r = 0.2 is raised to 0.5 (the thickness shrinks to 0.3):
       // n = 0 gives m = round(0.5) = 1, rounding half up.
       {"tiny circle", 1, 0.01, {{1, 0}, {-1, 0}, {0, 1}, {0, -1}}},
@@ -673,7 +712,7 @@ PointSet PlainCircle(int64_t x, int64_t y, double w, double radius, int64_t widt
     r = 0.5;
   }
   if (!(h > 0)) return points;
-  for (double left = h, u = r; ; u += 0.7) {
+  for (double left = h, u = r;; u += 0.7) {
     for (int64_t n = int64_t(0.72 * u + 0.8); n >= 0; --n) {
       const double s = u * u - double(n) * double(n);
       if (s < 0) continue;
@@ -765,7 +804,8 @@ TEST_F(DrawingTest, SphereShadesFromTheHighlightWithTheDither) {
   used.clear();
   for (int32_t y = 0; y < 64; ++y)
     for (int32_t x = 0; x < 96; ++x)
-      if ((2 * (y - 32)) * (2 * (y - 32)) + (2 * (x - 48)) * (2 * (x - 48)) <= 3600) used.insert(Layer(x, y));
+      if ((2 * (y - 32)) * (2 * (y - 32)) + (2 * (x - 48)) * (2 * (x - 48)) <= 3600)
+        used.insert(Layer(x, y));
   EXPECT_EQ(used, (std::set<uint8_t>{220, 221, 222, 223}));
   // Diameter below 1: nothing.
   ClearLayer();
@@ -781,10 +821,10 @@ TEST_F(DrawingTest, PixelColourOfTheLayer) {
   struct Case {
     double x, y, expected;
   } cases[] = {
-      {1, 1, 255},                  // red
-      {0, 0, 1879048192.0},         // the shadow colour
-      {0.5, 0.5, 0},                // black
-      {-0.02, 0, 4278190080.0},     // outside: transparent
+      {1, 1, 255},               // red
+      {0, 0, 1879048192.0},      // the shadow colour
+      {0.5, 0.5, 0},             // black
+      {-0.02, 0, 4278190080.0},  // outside: transparent
       {3, 0, 4278190080.0},
       {0, 2, 4278190080.0},
   };
@@ -805,8 +845,11 @@ IconValue LayerIcon(double x, double y) {
 
 TEST_F(DrawingTest, IconCutFromTheLayerIsCentredWhenCut) {
   for (int32_t y = 0; y < Screen.height; ++y)
-    for (int32_t x = 0; x < Screen.width; ++x) Screen.LayerAt(x, y) = static_cast<uint8_t>(2 + (x + 3 * y) % 200);
-  const auto layer = [](int32_t x, int32_t y) { return static_cast<uint8_t>(2 + (x + 3 * y) % 200); };
+    for (int32_t x = 0; x < Screen.width; ++x)
+      Screen.LayerAt(x, y) = static_cast<uint8_t>(2 + (x + 3 * y) % 200);
+  const auto layer = [](int32_t x, int32_t y) {
+    return static_cast<uint8_t>(2 + (x + 3 * y) % 200);
+  };
 
   const IconValue whole = LayerIcon(1, 1);
   for (int32_t y = 0; y < 32; ++y)
@@ -841,7 +884,8 @@ PictureValue LayerPicture(double x, double y, double w, double h) {
 
 TEST_F(DrawingTest, PictureCutFromTheLayer) {
   for (int32_t y = 0; y < Screen.height; ++y)
-    for (int32_t x = 0; x < Screen.width; ++x) Screen.LayerAt(x, y) = static_cast<uint8_t>(2 + (x + y) % 100);
+    for (int32_t x = 0; x < Screen.width; ++x)
+      Screen.LayerAt(x, y) = static_cast<uint8_t>(2 + (x + y) % 100);
   // Width 4000 tiles (128000 pixels) takes the layer's width.
   const PictureValue wide = LayerPicture(0, 0, 4000, 0.5);
   EXPECT_EQ(wide.width(), 96);
@@ -868,7 +912,8 @@ TEST_F(DrawingTest, PictureCutFromTheLayer) {
 void DrawSampler() {
   for (int k = 0; k < 9; ++k) {
     const int32_t w = k + 1;
-    DrawLine(40, 100, 40 + 35 * (k % 3 + 1) / 2, 100 + 30 * (k - 4), static_cast<uint8_t>(2 + 6 * k), w);
+    DrawLine(40, 100, 40 + 35 * (k % 3 + 1) / 2, 100 + 30 * (k - 4),
+             static_cast<uint8_t>(2 + 6 * k), w);
     DrawLine(120, 40 + 8 * k, 150 + 4 * k, 10 + 3 * k, static_cast<uint8_t>(3 + 6 * k), w);
   }
   DrawCircle(190, 150, 1, 0.4, 212);
@@ -903,7 +948,8 @@ std::vector<uint8_t> ReadPngRgb(const std::string& path, int32_t* width, int32_t
 TEST_F(DrawingTest, SamplerMatchesItsGoldenPicture) {
   UseScreen(8, 6);
   DrawSampler();
-  const std::string golden = std::string(KOLVO_SOURCE_DIR) + "/tests/display/golden/drawing_sampler.png";
+  const std::string golden =
+      std::string(KOLVO_SOURCE_DIR) + "/tests/display/golden/drawing_sampler.png";
   const uint8_t* palette = reinterpret_cast<const uint8_t*>(StdPalette.colours);
   // KOLVO_WRITE_GOLDEN=1 writes the picture anew (look at it before keeping it).
   if (const char* write = std::getenv("KOLVO_WRITE_GOLDEN"); write != nullptr && *write == '1') {

@@ -12,15 +12,14 @@
 #include "display/zoom.h"
 #include "host/headless/headless_host.h"
 #include "input/message_loop.h"
+#include "tests/support/value_environments.h"
 #include "values/program_stacks.h"
 #include "values/sprite_value.h"
-#include "tests/support/value_environments.h"
 
 namespace kolvo {
 namespace {
 
-const auto* const kEnvironment =
-    ::testing::AddGlobalTestEnvironment(new test::PaletteEnvironment);
+const auto* const kEnvironment = ::testing::AddGlobalTestEnvironment(new test::PaletteEnvironment);
 
 using Tile = std::pair<int32_t, int32_t>;
 
@@ -129,8 +128,23 @@ TEST_F(FrameBufferTest, MarkTilesCoversEveryTileHoldingAPixel) {
       {"left of the map", -5, 0, -5, 0, {{0, 0}}},
       {"far left", -40, 0, -33, 0, {{0, 0}}},
       {"beyond the top right", 100, 80, 5000, 9000, {{3, 2}}},
-      {"everything", -1000, -1000, 1000, 1000,
-       {{0, 0}, {1, 0}, {2, 0}, {3, 0}, {0, 1}, {1, 1}, {2, 1}, {3, 1}, {0, 2}, {1, 2}, {2, 2}, {3, 2}}},
+      {"everything",
+       -1000,
+       -1000,
+       1000,
+       1000,
+       {{0, 0},
+        {1, 0},
+        {2, 0},
+        {3, 0},
+        {0, 1},
+        {1, 1},
+        {2, 1},
+        {3, 1},
+        {0, 2},
+        {1, 2},
+        {2, 2},
+        {3, 2}}},
       {"reversed corners mark nothing", 60, 60, 10, 10, {}},
   };
   for (const Case& c : cases) {
@@ -207,7 +221,7 @@ TEST_F(FrameBufferTest, SpriteClipSidesAreLimitedAndAChangeMarksEverything) {
     bool marks;
   } cases[] = {
       {ClipSide::kLeft, 64, 64, true},
-      {ClipSide::kLeft, 64, 64, false},  // unchanged
+      {ClipSide::kLeft, 64, 64, false},                 // unchanged
       {ClipSide::kRight, 40000000, kClipLimit, false},  // limited: still the default
       {ClipSide::kBottom, -50000000, -kClipLimit, true},
       {ClipSide::kTop, -3, -3, true},

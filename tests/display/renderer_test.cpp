@@ -13,9 +13,9 @@
 #include "display/zoom.h"
 #include "host/headless/headless_host.h"
 #include "input/message_loop.h"
+#include "tests/support/value_environments.h"
 #include "values/program_stacks.h"
 #include "values/sprite_value.h"
-#include "tests/support/value_environments.h"
 
 // Palette facts used below: Shade(2) = 3 (one shade darker red), Shade(223)
 // = 223 (black stays black), Shade(100) = 101.
@@ -23,8 +23,7 @@
 namespace kolvo {
 namespace {
 
-const auto* const kEnvironment =
-    ::testing::AddGlobalTestEnvironment(new test::PaletteEnvironment);
+const auto* const kEnvironment = ::testing::AddGlobalTestEnvironment(new test::PaletteEnvironment);
 
 using Pixels = std::vector<uint8_t>;
 using PixelRule = std::function<uint8_t(int32_t x, int32_t y)>;
@@ -191,12 +190,12 @@ TEST_F(RendererTest, IconsFollowThePixelRuleOverTheDrawingLayer) {
     int32_t x, y;
     uint8_t expected;
   } cases[] = {
-      {0, 0, 50},     {31, 31, 50},  // opaque: the icon only
-      {32, 0, 2},     {63, 31, 2},   // transparent: the layer shows
-      {64, 0, 3},     {79, 31, 3},   // shadow over red: one shade darker
-      {80, 0, 2},     {84, 5, 77},   // transparent part and the colour pixel
-      {0, 32, 223},   {7, 63, 223},  // shadow over black stays black
-      {8, 32, 223},   {40, 40, 50},  // transparent over black; opaque tile (1, 1)
+      {0, 0, 50},   {31, 31, 50},  // opaque: the icon only
+      {32, 0, 2},   {63, 31, 2},   // transparent: the layer shows
+      {64, 0, 3},   {79, 31, 3},   // shadow over red: one shade darker
+      {80, 0, 2},   {84, 5, 77},   // transparent part and the colour pixel
+      {0, 32, 223}, {7, 63, 223},  // shadow over black stays black
+      {8, 32, 223}, {40, 40, 50},  // transparent over black; opaque tile (1, 1)
   };
   for (const Case& c : cases) EXPECT_EQ(At(c.x, c.y), c.expected) << c.x << "," << c.y;
   EXPECT_EQ(Frame(), Reference());
@@ -226,7 +225,7 @@ TEST_F(RendererTest, OnlyDirtyTilesAreRecomposed) {
 
 TEST_F(RendererTest, SpritesOfNegativeLevelShowOnlyThroughIcons) {
   MakeScene(3, 2, SolidIcon(0));
-  SetTile(0, 0, SolidIcon(50));                                       // opaque
+  SetTile(0, 0, SolidIcon(50));                                            // opaque
   SetTile(2, 0, MakeIcon([](int32_t, int32_t) -> uint8_t { return 1; }));  // all shadow
   PaintLayer([](int32_t, int32_t) -> uint8_t { return 223; });
   // One long sprite behind all three bottom tiles, one in front of tile (0, 0).
@@ -285,7 +284,8 @@ TEST_F(RendererTest, DrawListRunsFromHighLevelsDownAndByAscendingY) {
     int32_t level;
     double y;
   };
-  const std::vector<Entry> added = {{1000, 3}, {1000, 2}, {1001, 5}, {-1, 0}, {1000, 2}, {999, 9}, {1001, 1}};
+  const std::vector<Entry> added = {{1000, 3}, {1000, 2}, {1001, 5}, {-1, 0},
+                                    {1000, 2}, {999, 9},  {1001, 1}};
   std::vector<int32_t> indices;
   for (const Entry& e : added) {
     const int32_t i = AddSprite(SolidPicture(4, 4, 5), e.level, 0, 0);
@@ -306,7 +306,9 @@ TEST_F(RendererTest, DrawListRunsFromHighLevelsDownAndByAscendingY) {
 
 TEST_F(RendererTest, RandomScenesMatchThePaintersReference) {
   std::mt19937 random(1234);
-  const auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(random); };
+  const auto pick = [&](int lo, int hi) {
+    return std::uniform_int_distribution<int>(lo, hi)(random);
+  };
   for (int round = 0; round < 25; ++round) {
     ClearProgramStacks();
     ReleaseScreen();
@@ -314,8 +316,11 @@ TEST_F(RendererTest, RandomScenesMatchThePaintersReference) {
     const int32_t mh = pick(2, 4);
     MakeScene(mw, mh, SolidIcon(0));
     const IconValue pool[] = {
-        SolidIcon(60), SolidIcon(0),
-        MakeIcon([](int32_t x, int32_t y) -> uint8_t { return (x + y) % 3 == 0 ? 1 : (x * y) % 5 == 0 ? 0 : 140; }),
+        SolidIcon(60),
+        SolidIcon(0),
+        MakeIcon([](int32_t x, int32_t y) -> uint8_t {
+          return (x + y) % 3 == 0 ? 1 : (x * y) % 5 == 0 ? 0 : 140;
+        }),
         MakeIcon([](int32_t x, int32_t) -> uint8_t { return x < 10 ? 0 : 180; }),
     };
     for (int32_t y = 0; y < mh; ++y)
@@ -474,9 +479,9 @@ TEST_F(RendererTest, IndicatorBarShowsTheValue) {
     int32_t filled;
     uint8_t bar;
   } cases[] = {
-      {1.0, 10, 80}, {1.7, 10, 80}, {0.5, 5, 80},  {0.3, 3, 56},
+      {1.0, 10, 80}, {1.7, 10, 80}, {0.5, 5, 80}, {0.3, 3, 56},
       {0.25, 2, 56},  // 2.5 rounds to even
-      {0.1, 1, 2},   {0.04, 0, 2}, {0.0, 0, 2},   {-0.5, 0, 2},
+      {0.1, 1, 2},   {0.04, 0, 2},  {0.0, 0, 2},  {-0.5, 0, 2},
   };
   for (const Case& c : cases) {
     ClearProgramStacks();
@@ -555,7 +560,8 @@ TEST_F(RendererTest, PendingPhaseIsAppliedWhenTheSpriteStandsStill) {
     ReleaseScreen();
     MakeScene(3, 2, SolidIcon(0));
     SpriteValue value(3, 1);
-    for (int32_t f = 0; f < 3; ++f) value.MutablePictureAt(f) = SolidPicture(8, 8, static_cast<uint8_t>(70 + f));
+    for (int32_t f = 0; f < 3; ++f)
+      value.MutablePictureAt(f) = SolidPicture(8, 8, static_cast<uint8_t>(70 + f));
     const int32_t index = Stacks.sprites.PushValue(value);
     SpriteEntry& s = Sprite(index);
     s.visible = true;
@@ -685,7 +691,8 @@ int64_t CoveredArea(const std::vector<ClientRect>& pieces, const ClientRect& rec
     EXPECT_GE(p.top, rect.top);
     EXPECT_LE(p.bottom, rect.bottom);
     for (const ClientRect& c : controls) {
-      const bool meets = p.left < c.right && c.left < p.right && p.top < c.bottom && c.top < p.bottom;
+      const bool meets =
+          p.left < c.right && c.left < p.right && p.top < c.bottom && c.top < p.bottom;
       EXPECT_FALSE(meets);
     }
     area += int64_t{p.right - p.left} * (p.bottom - p.top);

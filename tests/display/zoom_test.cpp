@@ -16,8 +16,7 @@
 namespace kolvo {
 namespace {
 
-const auto* const kEnvironment =
-    ::testing::AddGlobalTestEnvironment(new test::PaletteEnvironment);
+const auto* const kEnvironment = ::testing::AddGlobalTestEnvironment(new test::PaletteEnvironment);
 
 const uint8_t* Palette() { return reinterpret_cast<const uint8_t*>(StdPalette.colours); }
 
@@ -37,7 +36,9 @@ class ZoomTest : public ::testing::Test {
     for (int32_t y = 0; y < Screen.height; ++y)
       for (int32_t x = 0; x < Screen.width; ++x) Screen.FrameAt(x, y) = Pattern(x, y);
   }
-  static uint8_t Pattern(int32_t x, int32_t y) { return static_cast<uint8_t>((x * 7 + y * 13) % 251); }
+  static uint8_t Pattern(int32_t x, int32_t y) {
+    return static_cast<uint8_t>((x * 7 + y * 13) % 251);
+  }
   // The pattern at buffer column x and screen row r (from the top).
   uint8_t AtScreen(int32_t x, int32_t r) const { return Pattern(x, Screen.height - 1 - r); }
 
@@ -86,8 +87,8 @@ TEST_F(ZoomTest, ZoomedBlockIsWidenedAndPicksNearestPixels) {
   EXPECT_EQ(BlockPixel(block, 17, 8), AtScreen(20, 9));  // (30, 14) / 1.5
   for (int32_t i = 0; i < block.height; ++i)
     for (int32_t j = 0; j < block.width; ++j) {
-      ASSERT_EQ(BlockPixel(block, j, i), AtScreen(static_cast<int32_t>((13 + j) / 1.5),
-                                                  static_cast<int32_t>((6 + i) / 1.5)))
+      ASSERT_EQ(BlockPixel(block, j, i),
+                AtScreen(static_cast<int32_t>((13 + j) / 1.5), static_cast<int32_t>((6 + i) / 1.5)))
           << j << "," << i;
     }
 }
@@ -153,8 +154,8 @@ TEST_F(ZoomTest, OtherReductionsPickSinglePixels) {
   EXPECT_EQ(block.width, 48);
   for (int32_t i = 0; i < 48; ++i)
     for (int32_t j = 0; j < 48; ++j) {
-      ASSERT_EQ(BlockPixel(block, j, i), AtScreen(static_cast<int32_t>(j / 0.75),
-                                                  static_cast<int32_t>(i / 0.75)));
+      ASSERT_EQ(BlockPixel(block, j, i),
+                AtScreen(static_cast<int32_t>(j / 0.75), static_cast<int32_t>(i / 0.75)));
     }
 }
 
@@ -193,7 +194,7 @@ TEST_F(ZoomTest, TablesAreRebuiltOnlyForANewDisplaySize) {
   EXPECT_EQ(Zoom.zoom, 1.0390625);
   EXPECT_EQ(Zoom.display_width, 66);
   EXPECT_EQ(Zoom.xt[63], 64);  // still trunc(63 x 1.03125)
-  SetZoom(1.046875);  // 67
+  SetZoom(1.046875);           // 67
   EXPECT_EQ(Zoom.display_width, 67);
   EXPECT_EQ(Zoom.xt[63], 65);  // trunc(65.95)
 }
