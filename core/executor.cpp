@@ -8,18 +8,23 @@ CodeItem* ExecPointer = nullptr;
 uint32_t StopFlags = 0;
 
 void SequenceRoutine() {
-  const int32_t count = OwnItem().p1 + 1;
+  int32_t count = OwnItem().p1 + 1;
+  if (count <= 0) return;
   CodeItem* member = ExecPointer;
-  for (int32_t k = 0; k < count; ++k) {
-    if (StopFlags != 0) {
+  for (;;) {
+    if (StopFlags != 0) [[unlikely]] {
       // The member's skip distance reaches the end of the whole sequence.
       ExecPointer = member + member->p3;
       return;
     }
     ExecPointer = member + 1;
+    if (--count == 0) break;
     member->routine.command();
     member = ExecPointer;
   }
+  // The last command leaves ExecPointer at the end: nothing is left to do
+  // here, so it runs as a tail call.
+  member->routine.command();
 }
 
 void SingleRoutine() {

@@ -9,48 +9,48 @@ int32_t CallDepth = kCallDepthLimit;
 
 namespace {
 
-// Runs the push or pop sequence whose head is at ExecPointer, every member,
-// and leaves ExecPointer after it.
-void RunFrameSequence() {
-  CodeItem* head = ExecPointer++;
-  const int32_t count = head->p1 + 1;
-  for (int32_t k = 0; k < count; ++k) EvaluateCommand();
+// Runs the push or pop sequence whose head is `head`, every member, and
+// leaves ExecPointer after it, which it also returns.
+inline CodeItem* RunFrameSequence(CodeItem* head) {
+  int32_t count = head->p1 + 1;
+  CodeItem* member = head + 1;
+  for (; count > 0; --count) {
+    ExecPointer = member + 1;
+    member->routine.command();
+    member = ExecPointer;
+  }
+  ExecPointer = member;
+  return member;
 }
 
 // Runs the body whose head is at code position `body` unless that would nest
 // calls deeper than the limit. Whatever the body left in the leave-function
 // and leave-loop flags ends with it.
-void RunBody(int32_t body) {
-  if (--CallDepth >= 0 && body >= 0 && body < ProgramCode.length()) {
-    ExecPointer = &ProgramCode[body];
-    EvaluateCommand();
+inline void RunBody(int32_t body) {
+  if (--CallDepth >= 0 &&
+      static_cast<uint32_t>(body) < static_cast<uint32_t>(ProgramCode.length())) {
+    CodeItem* head = &ProgramCode[body];
+    ExecPointer = head + 1;
+    head->routine.command();
   }
   ++CallDepth;
-  StopFlags &= ~(kStopFunction | kStopLoop);
+  if ((StopFlags & (kStopFunction | kStopLoop)) != 0) StopFlags &= ~(kStopFunction | kStopLoop);
 }
 
-// Frame in, body, and the position of the pop sequence for the caller.
-CodeItem* PushFrameAndRun(int32_t body) {
-  RunFrameSequence();
-  CodeItem* pop_sequence = ExecPointer;
+// Frame in, body, and the position of the pop sequence for the caller; the
+// push sequence starts at ExecPointer.
+inline CodeItem* PushFrameAndRun(int32_t body) {
+  CodeItem* pop_sequence = RunFrameSequence(ExecPointer);
   RunBody(body);
   return pop_sequence;
 }
 
-void PopFrame(CodeItem* pop_sequence) {
-  ExecPointer = pop_sequence;
-  RunFrameSequence();
-}
+inline void PopFrame(CodeItem* pop_sequence) { RunFrameSequence(pop_sequence); }
 
 // The output variable, `distance` entries from its stack's top.
-int32_t OutputEntry(int32_t length, int32_t distance) {
-  int64_t i = int64_t{length} - distance;
-  return i >= 0 && i <= INT32_MAX ? static_cast<int32_t>(i) : -1;
-}
-
 template <class StackType>
 const auto& OutputOf(const StackType& stack, int32_t distance) {
-  return stack.Get(OutputEntry(stack.length(), distance));
+  return stack.GetFromTop(distance);
 }
 
 // A call returning an object: the output variable is copied into the

@@ -11,6 +11,7 @@
 #include "core/loader_bindings.h"
 #include "core/routine_groups.h"
 #include "display/display_bindings.h"
+#include "display/main_window_bindings.h"
 #include "display/sprite_bindings.h"
 #include "functions/function_bindings.h"
 #include "input/input_bindings.h"
@@ -44,6 +45,7 @@ GroupList CollectGroups() {
   list.Add(ValueBindingGroups());
   list.Add(SystemBindingGroups());
   list.Add(DisplayBindingGroups());
+  list.Add(MainWindowBindingGroups());
   list.Add(SpriteBindingGroups());
   list.Add(KeyboardBindings);
   list.Add(MouseBindings);

@@ -22,6 +22,7 @@ struct NumberKind {
   static NumberStack& Stack() { return Stacks.numbers; }
   static void Evaluate(double& v) { v = EvaluateNumber(); }
   static double Load(int32_t i) { return Stack().Get(i); }
+  static double LoadFromTop(int32_t distance) { return Stack().GetFromTop(distance); }
   static void Store(int32_t i, double v) { Stack().Set(i, v); }
 };
 
@@ -31,6 +32,7 @@ struct LogicKind {
   static BoolStack& Stack() { return Stacks.bools; }
   static void Evaluate(uint8_t& v) { v = EvaluateLogic(); }
   static uint8_t Load(int32_t i) { return Stack().Get(i); }
+  static uint8_t LoadFromTop(int32_t distance) { return Stack().GetFromTop(distance); }
   static void Store(int32_t i, uint8_t v) { Stack().Set(i, v); }
 };
 
@@ -41,6 +43,7 @@ struct HandleKind {
   static StackType& Stack() { return Stacks.*kMember; }
   static void Evaluate(V& v) { kEvaluate(v); }
   static const V& Load(int32_t i) { return Stack().Get(i); }
+  static const V& LoadFromTop(int32_t distance) { return Stack().GetFromTop(distance); }
   static void Store(int32_t i, const V& v) { Stack().Set(i, v); }
 };
 
@@ -60,6 +63,9 @@ struct SpriteKind {
   static SpriteStack& Stack() { return Stacks.sprites; }
   static void Evaluate(SpriteValue& v) { EvaluateSprite(v); }
   static const SpriteValue& Load(int32_t i) { return Stack().Get(i).value; }
+  static const SpriteValue& LoadFromTop(int32_t distance) {
+    return Stack().GetFromTop(distance).value;
+  }
   static void Store(int32_t i, const SpriteValue& v) {
     if (SpriteEntry* entry = Stack().At(i)) entry->value = v;
   }
@@ -73,12 +79,28 @@ int32_t EntryIndex(int64_t i) {
   return i >= 0 && i <= INT32_MAX ? static_cast<int32_t>(i) : -1;
 }
 
-// v reduced into 0 .. size - 1.
+// v reduced into 0 .. size - 1. A v already inside needs no division, and
+// one in the 32-bit range only the narrower one.
 int32_t ReduceIndex(int64_t v, int32_t size) {
   if (size <= 0) return 0;
+  if (static_cast<uint64_t>(v) < static_cast<uint64_t>(size)) return static_cast<int32_t>(v);
+  if (v >= INT32_MIN && v <= INT32_MAX) {
+    int32_t r = static_cast<int32_t>(v) % size;
+    return r < 0 ? r + size : r;
+  }
   int64_t r = v % size;
   if (r < 0) r += size;
   return static_cast<int32_t>(r);
+}
+
+// NumberToInt; a whole number in the 32-bit range, which is what programs
+// nearly always give as an index, needs none of its rounding.
+int32_t IndexFromNumber(double x) {
+  if (x >= -2147483648.0 && x <= 2147483647.0) {
+    const int32_t whole = static_cast<int32_t>(x);
+    if (static_cast<double>(whole) == x) return whole;
+  }
+  return NumberToInt(x);
 }
 
 int32_t DescriptorPosition(bool local, int32_t p2) {
@@ -86,11 +108,11 @@ int32_t DescriptorPosition(bool local, int32_t p2) {
 }
 
 // Moves the descriptor's index on by its step, from wherever it is now.
-void AdvanceIndex(int32_t descriptor) {
-  ListDescriptor* d = Stacks.lists.At(descriptor);
+inline void AdvanceIndex(ListDescriptor* d) {
   if (d == nullptr || d->step == 0) return;
   d->index = ReduceIndex(int64_t{d->index} + d->step, d->size);
 }
+inline void AdvanceIndex(int32_t descriptor) { AdvanceIndex(Stacks.lists.At(descriptor)); }
 
 constexpr bool IsLocal(VariableForm form) {
   return form == VariableForm::kLocal || form == VariableForm::kLocalListElement;
@@ -119,29 +141,58 @@ struct Target {
 
 template <class Kind, VariableForm kForm>
 Target Locate(const CodeItem& item) {
-  int64_t base = BaseEntry<Kind, kForm>(item.p1);
   if constexpr (IsListElement(kForm)) {
+    int64_t base = BaseEntry<Kind, kForm>(item.p1);
     int32_t descriptor = DescriptorPosition(IsLocal(kForm), item.p2);
     return {EntryIndex(base + Stacks.lists.Get(descriptor).index), descriptor};
+  } else if constexpr (IsLocal(kForm)) {
+    return {Kind::Stack().IndexFromTop(item.p1), -1};
   } else {
-    return {EntryIndex(base), -1};
+    return {item.p1, -1};
   }
 }
 
 // ---- the routine families ----------------------------------------------------
 
+// A scalar read is the one entry; a local one is counted from the top.
+template <class Kind, VariableForm kForm>
+decltype(auto) LoadScalar(const CodeItem& item) {
+  if constexpr (kForm == VariableForm::kLocal) {
+    return Kind::LoadFromTop(item.p1);
+  } else {
+    return Kind::Load(item.p1);
+  }
+}
+
+// A list element read: the entry at the descriptor's index, which then
+// moves on. Nothing runs in between, so the descriptor is looked up once.
+template <class Kind, VariableForm kForm>
+decltype(auto) LoadListElement(const CodeItem& item) {
+  ListDescriptor* d = Stacks.lists.At(DescriptorPosition(IsLocal(kForm), item.p2));
+  const int32_t index = d != nullptr ? d->index : ListDescriptorStackTraits::Empty().index;
+  const int32_t entry = EntryIndex(BaseEntry<Kind, kForm>(item.p1) + index);
+  AdvanceIndex(d);
+  return Kind::Load(entry);
+}
+
 template <class Kind, VariableForm kForm>
 typename Kind::Value ReadReturned() {
-  Target target = Locate<Kind, kForm>(OwnItem());
-  if constexpr (IsListElement(kForm)) AdvanceIndex(target.descriptor);
-  return Kind::Load(target.entry);
+  const CodeItem& item = OwnItem();
+  if constexpr (IsListElement(kForm)) {
+    return LoadListElement<Kind, kForm>(item);
+  } else {
+    return LoadScalar<Kind, kForm>(item);
+  }
 }
 
 template <class Kind, VariableForm kForm>
 void ReadInto(typename Kind::Value& result) {
-  Target target = Locate<Kind, kForm>(OwnItem());
-  if constexpr (IsListElement(kForm)) AdvanceIndex(target.descriptor);
-  result = Kind::Load(target.entry);
+  const CodeItem& item = OwnItem();
+  if constexpr (IsListElement(kForm)) {
+    result = LoadListElement<Kind, kForm>(item);
+  } else {
+    result = LoadScalar<Kind, kForm>(item);
+  }
 }
 
 template <class Kind, VariableForm kForm>
@@ -219,25 +270,29 @@ constexpr VariableRoutines kMusicRoutines = MakeRoutines<MusicKind>();
 
 // ---- list index and step -----------------------------------------------------
 
-double ReadIndex(bool local) {
-  return Stacks.lists.Get(DescriptorPosition(local, OwnItem().p2)).index;
+template <bool kLocal>
+double ReadIndex() {
+  return Stacks.lists.Get(DescriptorPosition(kLocal, OwnItem().p2)).index;
 }
 
-double ReadStep(bool local) {
-  return Stacks.lists.Get(DescriptorPosition(local, OwnItem().p2)).step;
+template <bool kLocal>
+double ReadStep() {
+  return Stacks.lists.Get(DescriptorPosition(kLocal, OwnItem().p2)).step;
 }
 
 // The descriptor is found before the operand runs; the operand's calls push
 // and pop whole frames, so a local's position is the same afterwards.
-void AssignIndex(bool local) {
-  int32_t descriptor = DescriptorPosition(local, OwnItem().p2);
-  int32_t n = NumberToInt(EvaluateNumber());
+template <bool kLocal>
+void AssignIndex() {
+  int32_t descriptor = DescriptorPosition(kLocal, OwnItem().p2);
+  int32_t n = IndexFromNumber(EvaluateNumber());
   if (ListDescriptor* d = Stacks.lists.At(descriptor)) d->index = ReduceIndex(n, d->size);
 }
 
-void AssignStep(bool local) {
-  int32_t descriptor = DescriptorPosition(local, OwnItem().p2);
-  int32_t n = NumberToInt(EvaluateNumber());
+template <bool kLocal>
+void AssignStep() {
+  int32_t descriptor = DescriptorPosition(kLocal, OwnItem().p2);
+  int32_t n = IndexFromNumber(EvaluateNumber());
   ListDescriptor* d = Stacks.lists.At(descriptor);
   if (d == nullptr || d->size <= 0) return;
   // The remainder keeps the sign of n: -(size - 1) .. size - 1.
@@ -265,13 +320,13 @@ const VariableRoutines& VariableRoutinesFor(CodeType type) {
 void PushListDescriptorRoutine() { Stacks.lists.PushCopy(OwnItem().p1); }
 void DeleteListDescriptorsRoutine() { Stacks.lists.Delete(OwnItem().p1); }
 
-double ReadGlobalListIndexRoutine() { return ReadIndex(false); }
-double ReadLocalListIndexRoutine() { return ReadIndex(true); }
-void AssignGlobalListIndexRoutine() { AssignIndex(false); }
-void AssignLocalListIndexRoutine() { AssignIndex(true); }
-double ReadGlobalListStepRoutine() { return ReadStep(false); }
-double ReadLocalListStepRoutine() { return ReadStep(true); }
-void AssignGlobalListStepRoutine() { AssignStep(false); }
-void AssignLocalListStepRoutine() { AssignStep(true); }
+double ReadGlobalListIndexRoutine() { return ReadIndex<false>(); }
+double ReadLocalListIndexRoutine() { return ReadIndex<true>(); }
+void AssignGlobalListIndexRoutine() { AssignIndex<false>(); }
+void AssignLocalListIndexRoutine() { AssignIndex<true>(); }
+double ReadGlobalListStepRoutine() { return ReadStep<false>(); }
+double ReadLocalListStepRoutine() { return ReadStep<true>(); }
+void AssignGlobalListStepRoutine() { AssignStep<false>(); }
+void AssignLocalListStepRoutine() { AssignStep<true>(); }
 
 }  // namespace kolvo

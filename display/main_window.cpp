@@ -639,6 +639,10 @@ bool MainWindowProcedure(const HostMessage& message) {
       return true;
     case WM_ERASEBKGND:
       return true;
+    case WM_SETCURSOR:
+      // No cursor area took it: the class cursor, the arrow.
+      host.SetCursor(kArrowCursor);
+      return true;
     case WM_CLOSE:
       if (w.may_close) {
         host.PostMessage(HostMessage{w.window, WM_QUIT, 0, 0});

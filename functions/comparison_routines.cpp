@@ -40,10 +40,14 @@ bool NotPositive(double x) { return !(x > 0); }
 bool Positive(double x) { return x > 0; }
 bool Negative(double x) { return !(x >= 0); }
 
+// Two operands, the common chain, need no skip: nothing follows the second.
 template <bool (*Fails)(double, double), bool kHoldFirst>
 uint8_t NumberChainRoutine() {
   int32_t rest = OwnItem().p1;
   double held = EvaluateNumber();
+  if (rest == 1) [[likely]] {
+    return Fails(held, EvaluateNumber()) ? 0 : 1;
+  }
   while (rest-- > 0) {
     const double y = EvaluateNumber();
     if (Fails(held, y)) {

@@ -24,13 +24,22 @@ constexpr CodeType kN = CodeType::kNumber;
 // ---- shapes --------------------------------------------------------------
 
 // The first operand is the running value; each further one is folded in from
-// the left.
+// the left. Two operands are by far the most common list: they take the
+// straight path, longer lists the loop, kept out of line.
 template <double (*Step)(double, double)>
-double FoldRoutine() {
-  int32_t rest = OwnItem().p1;
-  double value = EvaluateNumber();
+[[gnu::noinline]] double FoldRest(double value, int32_t rest) {
   while (rest-- > 0) value = Step(value, EvaluateNumber());
   return value;
+}
+
+template <double (*Step)(double, double)>
+double FoldRoutine() {
+  const int32_t rest = OwnItem().p1;
+  const double first = EvaluateNumber();
+  if (rest == 1) [[likely]] {
+    return Step(first, EvaluateNumber());
+  }
+  return FoldRest<Step>(first, rest);
 }
 
 template <double (*Function)(double)>

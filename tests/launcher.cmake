@@ -56,7 +56,22 @@ set(F ${KOLVO_LAUNCHER_FIXTURES})
 # Bare containers.
 kolvo_launcher_case(well_formed 0 ARGS --headless ${F}/well_formed.klv STDERR_EMPTY)
 kolvo_launcher_case(scrambled_texts 0 ARGS --headless ${F}/scrambled.klv STDERR_EMPTY)
-kolvo_launcher_case(without_headless_flag 0 ARGS ${F}/well_formed.klv)
+# Without --headless the runtime opens its window on the desktop host: Qt's
+# offscreen platform needs no display; with no display at all the main window
+# cannot be made (252), and the message points at --headless.
+if(TARGET kolvo_host_desktop)
+  set(KOLVO_WINDOW_ENV QT_QPA_PLATFORM=offscreen)
+  set(KOLVO_WINDOW_EXIT 0)
+  set(KOLVO_WINDOW_QUIET STDERR_EMPTY)
+else()
+  set(KOLVO_WINDOW_ENV KOLVO_NO_DESKTOP_HOST=1)
+  set(KOLVO_WINDOW_EXIT 252)
+  set(KOLVO_WINDOW_QUIET "")
+endif()
+kolvo_launcher_case(without_headless_flag ${KOLVO_WINDOW_EXIT} ENV ${KOLVO_WINDOW_ENV}
+  ARGS ${F}/well_formed.klv)
+kolvo_launcher_case(without_display 252 ENV --unset=DISPLAY --unset=WAYLAND_DISPLAY
+  --unset=QT_QPA_PLATFORM ARGS ${F}/well_formed.klv STDERR_MATCH "--headless runs without")
 kolvo_launcher_case(file_name_with_space 0 ARGS --headless "${F}/with space.klv")
 kolvo_launcher_case(too_small 251 ARGS --headless ${F}/too_small.klv STDERR_EMPTY)
 kolvo_launcher_case(directory_cut 251 ARGS --headless ${F}/directory_cut.klv)
@@ -86,9 +101,10 @@ kolvo_launcher_case(program_arguments_are_the_programs 0
 kolvo_launcher_case(help 0 ARGS --help)
 
 # A copy of the runtime that carries its container.
-kolvo_launcher_case(embedded_runs_by_itself 0 RUN ${F}/embedded_ok STDERR_EMPTY)
-kolvo_launcher_case(embedded_arguments_are_the_programs 0 RUN ${F}/embedded_ok
-  ARGS --bogus ${F}/klv2.klv)
+kolvo_launcher_case(embedded_runs_by_itself ${KOLVO_WINDOW_EXIT} RUN ${F}/embedded_ok
+  ENV ${KOLVO_WINDOW_ENV} ${KOLVO_WINDOW_QUIET})
+kolvo_launcher_case(embedded_arguments_are_the_programs ${KOLVO_WINDOW_EXIT} RUN ${F}/embedded_ok
+  ENV ${KOLVO_WINDOW_ENV} ARGS --bogus ${F}/klv2.klv)
 kolvo_launcher_case(embedded_options_from_environment 0 RUN ${F}/embedded_ok
   ENV "KOLVO_OPTIONS=--headless --ticks 3 --screenshot \"${F}/a shot.png\"")
 kolvo_launcher_case(embedded_unknown_option 2 RUN ${F}/embedded_ok ENV KOLVO_OPTIONS=--nope

@@ -72,7 +72,8 @@ class VariableStack {
   }
 
   // Doubles the capacity, or takes the first capacity when there is none.
-  void Grow() {
+  // Out of line: the pushes stay small where the buffer has room.
+  [[gnu::noinline]] void Grow() {
     Reallocate(capacity_ == 0 ? int64_t{Traits::kFirstCapacity} : int64_t{capacity_} * 2);
   }
 
@@ -83,6 +84,18 @@ class VariableStack {
 
   void Set(int32_t i, const Element& value) {
     if (InRange(i)) buffer_[i] = value;
+  }
+
+  // The element `distance` places below the top (1 = the top one), the empty
+  // value when the stack is not that deep: how a frame's locals are read. One
+  // unsigned comparison covers a distance of 0, a negative one and one
+  // beyond the bottom.
+  const Element& GetFromTop(int32_t distance) const {
+    return InDepth(distance) ? buffer_[length_ - distance] : Traits::Empty();
+  }
+  // The index of that element, or -1.
+  int32_t IndexFromTop(int32_t distance) const {
+    return InDepth(distance) ? length_ - distance : -1;
   }
 
   // A fresh element, made from `args` where the type takes any (a map's size).
@@ -101,14 +114,11 @@ class VariableStack {
 
   // Stores a copy of `value`, which may be an element of this very stack.
   int32_t PushValue(const Element& value) {
-    int32_t index = length_;
-    const Element* source = &value;
-    if (length_ == capacity_) {
-      int32_t own = IndexOf(source);
-      Grow();
-      if (own >= 0) source = buffer_ + own;
+    if (length_ == capacity_) [[unlikely]] {
+      return PushValueGrowing(value);
     }
-    ::new (static_cast<void*>(buffer_ + index)) Element(*source);
+    int32_t index = length_;
+    ::new (static_cast<void*>(buffer_ + index)) Element(value);
     length_ = index + 1;
     return index;
   }
@@ -126,8 +136,10 @@ class VariableStack {
 
   // A copy of element i, or the empty value when i is not below the old length.
   int32_t PushCopy(int32_t i) {
+    if (length_ == capacity_) [[unlikely]] {
+      return PushCopyGrowing(i);
+    }
     int32_t index = length_;
-    GrowIfFull();
     const Element& source = InRange(i) ? buffer_[i] : Traits::Empty();
     if constexpr (requires { Traits::ConstructCopy(buffer_, source); }) {
       Traits::ConstructCopy(buffer_ + index, source);
@@ -198,9 +210,32 @@ class VariableStack {
 
  private:
   bool InRange(int32_t i) const { return static_cast<uint32_t>(i) < static_cast<uint32_t>(length_); }
+  // 1 <= distance <= length.
+  bool InDepth(int32_t distance) const {
+    return static_cast<uint32_t>(distance) - 1u < static_cast<uint32_t>(length_);
+  }
 
   void GrowIfFull() {
-    if (length_ == capacity_) Grow();
+    if (length_ == capacity_) [[unlikely]] {
+      Grow();
+    }
+  }
+
+  [[gnu::noinline]] int32_t PushCopyGrowing(int32_t i) {
+    Grow();
+    return PushCopy(i);
+  }
+
+  // PushValue into a full buffer: `value` may live in the buffer that moves.
+  [[gnu::noinline]] int32_t PushValueGrowing(const Element& value) {
+    int32_t index = length_;
+    const Element* source = &value;
+    int32_t own = IndexOf(source);
+    Grow();
+    if (own >= 0) source = buffer_ + own;
+    ::new (static_cast<void*>(buffer_ + index)) Element(*source);
+    length_ = index + 1;
+    return index;
   }
 
   // The index of an element of this stack at `p`, or -1 for any other address.

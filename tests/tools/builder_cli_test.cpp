@@ -138,7 +138,8 @@ TEST_F(BuilderCliTest, WritesAnExecutableThatRunsByItself) {
   Result dump = Run("--dump hello");
   EXPECT_EQ(dump.status, 0);
   EXPECT_NE(dump.out.find("hello: executable, container at file offset "), std::string::npos) << dump.out;
-  std::string command = "'" + (dir_ / "hello").string() + "' > /dev/null 2>&1";
+  // Headless: the machine running the tests may have no display for the window.
+  std::string command = "KOLVO_OPTIONS=--headless '" + (dir_ / "hello").string() + "' > /dev/null 2>&1";
   int raw = std::system(command.c_str());
   ASSERT_TRUE(WIFEXITED(raw));
   EXPECT_EQ(WEXITSTATUS(raw), 0);
