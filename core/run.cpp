@@ -3,6 +3,8 @@
 #include "core/compiler.h"
 #include "core/executor.h"
 #include "core/startup.h"
+#include "display/frame_buffer.h"
+#include "display/sprite_motion.h"
 #include "input/message_loop.h"
 #include "system/console.h"
 
@@ -23,6 +25,10 @@ int RunProgramStep() {
   RunHook(RunHooks.create_sound_channels);
   // Without a timer the program runs on; its waits then end only by the stop flags.
   StartProgramTimer(Startup.timer_period_ms);
+
+  // The scene starts with the first predefined sprite shown and every tile dirty.
+  ShowFirstSprite();
+  SetupScreen();
 
   RunProgram(EntryPosition());
 
