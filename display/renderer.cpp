@@ -27,7 +27,7 @@ constexpr uint8_t kIndicatorMiddle = 56;  // yellow, value >= 0.25
 constexpr uint8_t kIndicatorLow = 2;      // red
 
 struct DrawListTraits {
-  static constexpr int32_t kFirstCapacity = 256;
+  [[maybe_unused]] static constexpr int32_t kFirstCapacity = 256;
   static constexpr int32_t kLengthSlack = 256;
   static constexpr int32_t kLengthGranularity = 256;
   static const DrawListEntry& Empty() {
