@@ -6,6 +6,8 @@
 #include "core/compiler_internal.h"
 #include "core/pending_elements.h"
 #include "core/variable_access.h"
+#include "display/frame_buffer.h"
+#include "display/sprite_bindings.h"
 #include "values/program_stacks.h"
 
 namespace kolvo::compiler_detail {
@@ -73,6 +75,18 @@ bool ResolveDescriptor(const ProgramItem& item, int32_t* p2) {
 
 bool IsListElement(int code) { return code == kListIndexCode || code == kListStepCode; }
 
+// Map variable 0 is the scene: assigning it sets the screen up anew.
+void AssignMainMapRoutine() {
+  VariableRoutinesFor(CodeType::kMap).assign[static_cast<int>(VariableForm::kGlobal)]();
+  MainMapAssigned();
+}
+
+// The routine of a sprite property element in the addressing form of its use.
+Routine SpritePropertyRoutine(int code, CodeType context, VariableForm form) {
+  const SpritePropertyRoutines* routines = FindSpritePropertyRoutines(code, context);
+  return routines == nullptr ? Routine() : routines->forms[static_cast<int>(form)];
+}
+
 // The stack a use addresses: the variable's own type, the sprite for the
 // sprite properties (their definitions took the sprite's place).
 CodeType AddressedType(const ProgramItem& item) {
@@ -100,7 +114,12 @@ bool CompileVariableRead(CodeType context, int32_t /*index*/, const ProgramItem&
   Address address;
   if (!ResolveVariable(item, type, &address)) return false;
   if (type != context) {
-    // A sprite property: its routines come later.
+    // A sprite property, addressing its sprite like a variable read.
+    const Routine property = SpritePropertyRoutine(item.func_code, context, address.form);
+    if (property.Address() != nullptr) {
+      EmitItem(property, address.p1, address.p2);
+      return true;
+    }
     const int32_t pending = PendingElementIndex(item.func_code, context);
     if (pending < 0) return false;
     EmitItem(PendingRoutineFor(context), pending, 0);
@@ -128,13 +147,22 @@ bool CompileVariableAssign(CodeType context, int32_t index, const ProgramItem& i
   const CodeType type = AddressedType(item);
   Address address;
   if (!ResolveVariable(item, type, &address)) return false;
+  // Sprite properties, and the sprite assignment that keeps the motion state
+  // consistent, have routines of their own in every addressing form.
+  const Routine property = SpritePropertyRoutine(item.func_code, CodeType::kCommand, address.form);
+  if (property.Address() != nullptr) {
+    return CompileWithOperand(index, property, address.p1, address.p2, operand_type);
+  }
   if (type != operand_type) {
     const int32_t pending = PendingElementIndex(item.func_code, context);
     if (pending < 0) return false;
     return CompileWithOperand(index, PendingRoutineFor(context), pending, 1, operand_type);
   }
-  const CommandRoutine assign = VariableRoutinesFor(type).assign[static_cast<int>(address.form)];
+  CommandRoutine assign = VariableRoutinesFor(type).assign[static_cast<int>(address.form)];
   if (assign == nullptr) return false;
+  if (type == CodeType::kMap && address.form == VariableForm::kGlobal && address.p1 == 0) {
+    assign = &AssignMainMapRoutine;
+  }
   return CompileWithOperand(index, Routine(assign), address.p1, address.p2, operand_type);
 }
 

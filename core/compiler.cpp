@@ -218,6 +218,9 @@ bool CompileElement(CodeType context, int32_t index) {
         compiled = CompileTextConstant(item);
       } else if (item.func_code == 255 && context == CodeType::kNumber) {
         compiled = CompileListSize(item);
+      } else if (item.func_code == 253 && item.ref_section != 0) {
+        // "Is the sprite moving" addresses its sprite like a variable read.
+        compiled = CompileVariableRead(context, index, item);
       } else {
         compiled = CompileBoundElement(context, index, item, *layout);
       }

@@ -87,6 +87,28 @@ struct Node {
 
 struct FunctionInfo;
 
+// The properties of a sprite variable, written NAME.PART: the element's code
+// addresses the sprite like a use of the variable does.
+struct SpriteProperty {
+  const char* part;
+  int code;
+  uint16_t types;
+};
+
+const SpriteProperty* FindSpriteProperty(const std::string& part) {
+  const uint16_t number = Bit(CodeType::kNumber) | Bit(CodeType::kCommand);
+  const uint16_t logic = Bit(CodeType::kLogic) | Bit(CodeType::kCommand);
+  static const SpriteProperty kProperties[] = {
+      {"x", 250, number},       {"y", 251, number},        {"angle", 252, number},
+      {"moving", 253, Bit(CodeType::kLogic)},               {"visible", 254, logic},
+      {"phase", 636, number},   {"indicator", 637, number},
+  };
+  for (const SpriteProperty& property : kProperties) {
+    if (part == property.part) return &property;
+  }
+  return nullptr;
+}
+
 struct Symbol {
   enum class Kind { kVariable, kList, kFunction, kNested } kind = Kind::kVariable;
   std::string name;
@@ -666,6 +688,16 @@ class Assembler {
         break;
       }
       case ElementNode::Kind::kListPart: {
+        if (const SpriteProperty* property = FindSpriteProperty(e.part)) {
+          Symbol* s = Lookup(e.name, fn);
+          if (!s || s->kind != Symbol::Kind::kVariable || s->type != ValueType::kSprite) {
+            Fail(e.pos, "'" + e.name + "' is not a sprite variable");
+          }
+          n = Reference(s, property->code);
+          n.types = property->types;
+          n.label = e.name + "." + e.part;
+          break;
+        }
         Symbol* s = Lookup(e.name, fn);
         if (s && s->kind == Symbol::Kind::kVariable && s->list) s = s->list;
         if (!s || s->kind != Symbol::Kind::kList) Fail(e.pos, "'" + e.name + "' is not a list or a list member");

@@ -441,8 +441,13 @@ class Parser {
         if (Peek().IsPunct(".")) {
           Next();
           const Token& part = Peek();
-          if (!part.IsWord("size") && !part.IsWord("index") && !part.IsWord("step")) {
-            Fail(part.pos, "expected size, index or step after '.', found " + Describe(part));
+          static constexpr const char* kParts[] = {"size", "index", "step", "x", "y", "angle",
+                                                    "moving", "visible", "phase", "indicator"};
+          bool known = false;
+          for (const char* word : kParts) known = known || part.IsWord(word);
+          if (!known) {
+            Fail(part.pos, "expected size, index or step of a list, or x, y, angle, moving, visible, "
+                           "phase or indicator of a sprite after '.', found " + Describe(part));
           }
           node.kind = ElementNode::Kind::kListPart;
           node.part = Next().text;
