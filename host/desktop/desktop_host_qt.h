@@ -157,6 +157,9 @@ class DesktopHost : public HeadlessHost {
   MainWidget* widget() { return widget_.get(); }
   static constexpr WindowHandle kMainWindowHandle = 1;
 
+ protected:
+  uint64_t FrameTick() const override { return ticks_; }
+
  private:
   static constexpr FontHandle kSystemFont = 1;
 

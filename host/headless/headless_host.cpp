@@ -246,7 +246,7 @@ void HeadlessHost::BlitFrame(const FrameBlit& blit) {
   latest_frame_.changed_y0 = blit.changed_y0;
   latest_frame_.changed_x1 = blit.changed_x1;
   latest_frame_.changed_y1 = blit.changed_y1;
-  latest_frame_.tick = virtual_ticks_;
+  latest_frame_.tick = FrameTick();
   ++blit_count_;
   if (frame_observer_) frame_observer_(latest_frame_);
 }

@@ -114,6 +114,10 @@ class HeadlessHost : public Host {
   void SetCursor(CursorHandle cursor) override;
   CursorHandle current_cursor() const { return current_cursor_; }
 
+ protected:
+  // The tick a captured frame is stamped with (--frames names files by it).
+  virtual uint64_t FrameTick() const { return virtual_ticks_; }
+
  private:
   // One tick of virtual time.
   void AdvanceClock();
