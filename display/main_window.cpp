@@ -603,6 +603,13 @@ void ApplyPendingWindowChanges() {
 
 void ApplyConsoleCaption() {
   SetCaption(MainWindow.pending_caption);
+  // Every redraw in console mode comes here: the title is sent only when it
+  // changed.
+  static TextValue shown_title;
+  static bool title_shown = false;
+  if (title_shown && shown_title == MainWindow.caption) return;
+  shown_title = MainWindow.caption;
+  title_shown = true;
   CurrentHost().SetConsoleTitle(ToUtf8(MainWindow.caption));
 }
 

@@ -84,24 +84,50 @@ bool IsCodePageKnown(uint32_t code_page) {
   return false;
 }
 
+namespace {
+
+// Opening a converter costs thousands of instructions and texts cross this
+// border on every console write and caption change, so the converters of
+// the code page in use are kept (the runtime has one thread).
+struct CachedConverters {
+  uint32_t code_page = 0;
+  Converter from;  // the code page, for reading
+  Converter to;    // the code page with "?" for what it cannot express
+  Converter utf8;
+};
+
+CachedConverters& ConvertersFor(uint32_t code_page) {
+  static CachedConverters cached;
+  if (!cached.utf8) cached.utf8 = OpenNamed("UTF-8");
+  if (!cached.from || cached.code_page != code_page) {
+    cached.code_page = code_page;
+    cached.from = OpenCodePage(code_page);
+    cached.to = OpenCodePage(code_page);
+    // What the code page cannot express becomes "?", as the system's own
+    // wide-to-multibyte conversion does.
+    UErrorCode status = U_ZERO_ERROR;
+    if (cached.to) ucnv_setSubstChars(cached.to.get(), "?", 1, &status);
+  }
+  for (UConverter* converter : {cached.from.get(), cached.to.get(), cached.utf8.get()}) {
+    if (converter != nullptr) ucnv_reset(converter);
+  }
+  return cached;
+}
+
+}  // namespace
+
 std::string CodePageToUtf8(std::string_view bytes, uint32_t code_page) {
   if (bytes.empty()) return {};
-  Converter from = OpenCodePage(code_page);
-  Converter utf8 = OpenNamed("UTF-8");
-  if (!from || !utf8) return {};
-  return FromUtf16(utf8.get(), ToUtf16(from.get(), bytes));
+  CachedConverters& c = ConvertersFor(code_page);
+  if (!c.from || !c.utf8) return {};
+  return FromUtf16(c.utf8.get(), ToUtf16(c.from.get(), bytes));
 }
 
 std::string Utf8ToCodePage(std::string_view utf8_text, uint32_t code_page) {
   if (utf8_text.empty()) return {};
-  Converter utf8 = OpenNamed("UTF-8");
-  Converter to = OpenCodePage(code_page);
-  if (!utf8 || !to) return {};
-  // What the code page cannot express becomes "?", as the system's own
-  // wide-to-multibyte conversion does.
-  UErrorCode status = U_ZERO_ERROR;
-  ucnv_setSubstChars(to.get(), "?", 1, &status);
-  return FromUtf16(to.get(), ToUtf16(utf8.get(), utf8_text));
+  CachedConverters& c = ConvertersFor(code_page);
+  if (!c.utf8 || !c.to) return {};
+  return FromUtf16(c.to.get(), ToUtf16(c.utf8.get(), utf8_text));
 }
 
 }  // namespace kolvo

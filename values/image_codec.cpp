@@ -108,24 +108,18 @@ enum CodeKind : uint8_t {
 };
 
 struct CodeEntry {
-  uint64_t above_mask;  // all ones for a copy of count bytes from the row above, else 0
-  uint8_t bits;         // 1, 3 or 6
-  uint8_t count;        // output bytes, 1..22
+  uint8_t bits;   // 1, 3 or 6
+  uint8_t count;  // output bytes, 1..22
   CodeKind kind;
-  uint8_t literal;  // 1 for a literal, else 0
 };
 
-constexpr CodeEntry MakeEntry(uint8_t bits, int64_t count, CodeKind kind) {
-  return {kind == kAbove ? ~0ull : 0, bits, static_cast<uint8_t>(count), kind, kind == kLiteral};
-}
-
 constexpr CodeEntry DescribeCode(uint32_t code) {
-  if ((code & 1u) == 0) return MakeEntry(1, 1, kLiteral);
-  const bool above = (code & 2u) != 0;
-  if ((code & 4u) == 0) return MakeEntry(3, 1, above ? kAbove : kRepeat);
+  if ((code & 1u) == 0) return {1, 1, kLiteral};
+  const CodeKind run = (code & 2u) != 0 ? kAbove : kRepeat;
+  if ((code & 4u) == 0) return {3, 1, run};
   const uint32_t k = (code >> 3) & 7u;
-  if (k == 1) return MakeEntry(6, 1, above ? kAboveRight : kTwoBack);
-  return MakeEntry(6, k == 0 ? kLongRun : k, above ? kAbove : kRepeat);
+  if (k == 1) return {6, 1, run == kAbove ? kAboveRight : kTwoBack};
+  return {6, static_cast<uint8_t>(k == 0 ? kLongRun : k), run};
 }
 
 struct CodeTable {
@@ -140,13 +134,6 @@ constexpr CodeTable MakeCodeTable() {
 
 constexpr CodeTable kCodes = MakeCodeTable();
 
-inline uint64_t Load64(const uint8_t* p) {
-  uint64_t v;
-  std::memcpy(&v, p, 8);
-  return v;
-}
-inline void Store64(uint8_t* p, uint64_t v) { std::memcpy(p, &v, 8); }
-
 // The decoder's position. The flag reservoir holds only the unread bits of
 // the current word (zeros above them): the next word's place in the stream is
 // known only once the literals of the current one have been read.
@@ -157,10 +144,30 @@ struct ExpandState {
   uint8_t* out_end;
   uint8_t* dst;
   int64_t w;
-  uint32_t flags = 0;  // unread flag bits, the next one lowest
+  uint64_t flags = 0;  // unread flag bits, the next one lowest
   int left = 0;        // how many
   bool sound = true;
 };
+
+// Copies count (1..22) bytes from distance back, byte by byte in effect.
+// With 32 bytes of room it writes whole blocks: the bytes beyond count are
+// rewritten by later codes before anything reads them.
+inline void CopyBack(uint8_t* d, int64_t count, int64_t distance, int64_t room) {
+  if (count == 1) {
+    *d = d[-distance];
+  } else if (room >= 32 && distance == 1) {
+    const uint64_t v = d[-1] * 0x0101010101010101ull;
+    std::memcpy(d, &v, 8);
+    std::memcpy(d + 8, &v, 8);
+    std::memcpy(d + 16, &v, 8);
+  } else if (room >= 32 && distance >= count) {
+    uint8_t block[32];
+    std::memcpy(block, d - distance, 32);
+    std::memcpy(d, block, 32);
+  } else {
+    for (int64_t i = 0; i < count; ++i) d[i] = d[i - distance];
+  }
+}
 
 // Decodes one code with every check; false when decoding stops (the image is
 // complete or the data is damaged).
@@ -172,7 +179,7 @@ inline bool ExactStep(ExpandState& s) {
   // code is one bit), so that word is at the current position.
   if (e.bits > s.left) {
     if (s.in_end - s.in < 2) return false;
-    s.flags |= (static_cast<uint32_t>(s.in[0]) | static_cast<uint32_t>(s.in[1]) << 8) << s.left;
+    s.flags |= (static_cast<uint64_t>(s.in[0]) | static_cast<uint64_t>(s.in[1]) << 8) << s.left;
     s.in += 2;
     s.left += 16;
     e = kCodes.entry[s.flags & 63u];
@@ -190,73 +197,169 @@ inline bool ExactStep(ExpandState& s) {
     s.sound = false;
     return false;
   }
+  const int64_t room = s.out_end - s.out;
   int64_t count = e.count;
-  if (count > s.out_end - s.out) {
-    count = s.out_end - s.out;
+  if (count > room) {
+    count = room;
     s.sound = false;
   }
-  uint8_t* d = s.out;
-  for (int64_t i = 0; i < count; ++i) d[i] = d[i - distance];
+  CopyBack(s.out, count, distance, room);
   s.out += count;
   return true;
 }
 
-// Widest code output, and the bytes the bulk loop writes for every code.
-constexpr int64_t kBulkWrite = 24;
-constexpr uint8_t kZeroBlock[kBulkWrite] = {};
+// ---------------------------------------------------------------------------
+// Expand, the bulk of the image
+//
+// Far from the ends of the destination and the stream, and below the first
+// row, every code is valid, so the codes are run without checks and without
+// branches on their kind (which follows no pattern a predictor could learn).
+// Each code copies one 32-byte block to the output from a source chosen by
+// its kind: the stream for a literal, a row of kFill for a run of one byte,
+// the output itself for the other references. The bytes past the code's
+// count are rewritten by the codes that follow before anything reads them.
+// A run of one byte is not copied from the output byte by byte: the byte
+// comes from a register (the previous byte) or from a single-byte load (the
+// byte two back), since a block load of bytes that the last codes have only
+// just stored would wait for those stores to complete.
 
-// Decodes while the destination has room for a whole block write, the stream
-// holds the next flag word and a literal, and the row above exists; every
-// code is then valid. Each code writes 24 bytes: the bytes past its count
-// are rewritten by the codes that follow, before anything reads them.
-// Needs w >= 22 so that an above copy never reads what it writes.
+// (flags & kMask) ? a : b, as a conditional move.
+template <uint32_t kMask, class T>
+inline T Choose(uint32_t flags, T a, T b) {
+#if defined(__GNUC__) && defined(__x86_64__)
+  __asm__("testl %[m], %k[f]\n\tcmovne %[a], %[b]" : [b] "+r"(b) : [f] "r"(flags), [m] "i"(kMask), [a] "r"(a) : "cc");
+  return b;
+#else
+  return (flags & kMask) != 0 ? a : b;
+#endif
+}
+
+constexpr int64_t kBlock = 32;
+
+// 32 copies of each byte value.
+struct FillTable {
+  uint8_t row[256][kBlock];
+};
+constexpr FillTable MakeFillTable() {
+  FillTable t{};
+  for (int v = 0; v < 256; ++v)
+    for (int i = 0; i < kBlock; ++i) t.row[v][i] = static_cast<uint8_t>(v);
+  return t;
+}
+alignas(64) constexpr FillTable kFill = MakeFillTable();
+
+// Two codes at once from twelve flag bits: their bit count (low byte) and the
+// second code (high byte), so a reservoir lookup decodes two codes.
+struct PairTable {
+  uint16_t entry[4096];
+};
+constexpr PairTable MakePairTable() {
+  PairTable t{};
+  for (uint32_t i = 0; i < 4096; ++i) {
+    const uint32_t first = kCodes.entry[i & 63u].bits;
+    const uint32_t second = (i >> first) & 63u;
+    t.entry[i] = static_cast<uint16_t>((first + kCodes.entry[second].bits) | second << 8);
+  }
+  return t;
+}
+alignas(64) constexpr PairTable kPairs = MakePairTable();
+
+// A code as the bulk loop runs it.
+constexpr uint32_t kReadsStream = 1;    // a literal
+constexpr uint32_t kFills = 2;          // a run of one byte: the previous one, or the one two back
+constexpr uint32_t kTwoBackByte = 4;    // that byte is the one two back
+constexpr uint32_t kKeepsPrevious = 8;  // a repeat: the previous byte stays the previous byte
+
+struct BulkCode {
+  uint8_t bits;
+  uint8_t count;
+  uint8_t kind;
+  uint8_t flags;
+};
+struct BulkTable {
+  BulkCode code[64];
+};
+constexpr BulkTable MakeBulkTable() {
+  BulkTable t{};
+  for (uint32_t i = 0; i < 64; ++i) {
+    const CodeEntry c = kCodes.entry[i];
+    const uint32_t f = (c.kind == kLiteral ? kReadsStream : 0) | (c.kind == kRepeat || c.kind == kTwoBack ? kFills : 0) |
+                       (c.kind == kTwoBack ? kTwoBackByte : 0) | (c.kind == kRepeat ? kKeepsPrevious : 0);
+    t.code[i] = {c.bits, c.count, c.kind, static_cast<uint8_t>(f)};
+  }
+  return t;
+}
+alignas(64) constexpr BulkTable kBulk = MakeBulkTable();
+
+// Loads the whole block before storing it: source and destination may overlap.
+inline void CopyBlock(uint8_t* d, const uint8_t* s) {
+#if defined(__GNUC__)
+  typedef uint8_t Half __attribute__((vector_size(16)));
+  Half a, b;
+  std::memcpy(&a, s, 16);
+  std::memcpy(&b, s + 16, 16);
+  std::memcpy(d, &a, 16);
+  std::memcpy(d + 16, &b, 16);
+#else
+  uint8_t block[kBlock];
+  std::memcpy(block, s, kBlock);
+  std::memcpy(d, block, kBlock);
+#endif
+}
+
+// Needs w >= 22, so that an above copy never reads what it writes, and the
+// first row written. Returns with the state of a code boundary.
 void BulkSteps(ExpandState& s) {
+  // Room for two codes' blocks; in the stream for a flag word and two
+  // literals' blocks.
+  if (s.out_end - s.out < 3 * kBlock || s.in_end - s.in < 3 * kBlock) return;
+  uint8_t* const out_stop = s.out_end - 2 * kBlock;
+  const uint8_t* const in_stop = s.in_end - 2 * kBlock;
   const uint8_t* in = s.in;
-  const uint8_t* const in_end = s.in_end;
   uint8_t* out = s.out;
-  uint8_t* const out_end = s.out_end;
   const int64_t w = s.w;
+  // How far back each kind's source lies (a repeat's is only a harmless
+  // address: its bytes come from kFill).
+  const int64_t back[5] = {0, w, 2, w - 1, w};
   uint64_t flags = s.flags;
   int left = s.left;
-  // Where each kind takes its single byte: a literal from the stream, the
-  // byte kinds from the output, a repeat from `previous` and an above copy
-  // from the block it copies (so the stream pointer is a harmless address).
-  const int64_t back[5] = {0, 0, 2, w - 1, 0};
   uint64_t previous = out[-1];
-  while (out_end - out >= kBulkWrite && in_end - in >= 3) {
-    CodeEntry e = kCodes.entry[flags & 63u];
-    if (e.bits > left) {
+  auto run = [&](uint32_t code) __attribute__((always_inline)) {
+    const BulkCode e = kBulk.code[code];
+    const uint32_t f = e.flags;
+    const uint8_t* direct = Choose<kReadsStream>(f, in, static_cast<const uint8_t*>(out)) - back[e.kind];
+    const uint64_t byte = Choose<kTwoBackByte, uint64_t>(f, out[-2], previous);
+    CopyBlock(out, Choose<kFills>(f, kFill.row[byte], direct));
+    previous = Choose<kKeepsPrevious, uint64_t>(f, previous, direct[e.count - 1]);
+    in += f & kReadsStream;
+    out += e.count;
+  };
+  while (out <= out_stop && in <= in_stop) {
+    const uint32_t pair = kPairs.entry[flags & 4095u];
+    const int total = static_cast<int>(pair & 255u);
+    if (total <= left) {
+      const uint32_t first = static_cast<uint32_t>(flags & 63u);
+      flags >>= total;
+      left -= total;
+      run(first);
+      run(pair >> 8);
+      continue;
+    }
+    int bits = kBulk.code[flags & 63u].bits;
+    if (bits > left) {
       flags |= (static_cast<uint64_t>(in[0]) | static_cast<uint64_t>(in[1]) << 8) << left;
       in += 2;
       left += 16;
-      e = kCodes.entry[flags & 63u];
+      bits = kBulk.code[flags & 63u].bits;
     }
-    flags >>= e.bits;
-    left -= e.bits;
-    // Only addresses are chosen by the code, so no code waits for bytes
-    // that an earlier code stored unless it really reads them.
-    const int64_t distance = back[e.kind];
-    const uint8_t* byte_at = distance != 0 ? out - distance : in;
-    uint64_t byte = *byte_at;
-    byte = e.kind == kRepeat ? previous : byte;
-    // A byte kind writes its byte over a block of zeros, an above copy
-    // writes the row above over a fill of zeros. Masks rather than
-    // conditions, so that the compiler keeps this free of branches.
-    const uint64_t above_mask = e.above_mask;
-    const uint8_t* block = reinterpret_cast<const uint8_t*>(
-        (reinterpret_cast<uintptr_t>(out - w) & above_mask) | (reinterpret_cast<uintptr_t>(kZeroBlock) & ~above_mask));
-    const uint64_t fill = byte * (0x0101010101010101ull & ~above_mask);
-    Store64(out, Load64(block) | fill);
-    Store64(out + 8, Load64(block + 8) | fill);
-    Store64(out + 16, Load64(block + 16) | fill);
-    const uint64_t last = block[e.count - 1];
-    previous = byte ^ ((byte ^ last) & above_mask);
-    in += e.literal;
-    out += e.count;
+    const uint32_t code = static_cast<uint32_t>(flags & 63u);
+    flags >>= bits;
+    left -= bits;
+    run(code);
   }
   s.in = in;
   s.out = out;
-  s.flags = static_cast<uint32_t>(flags);
+  s.flags = flags;
   s.left = left;
 }
 
