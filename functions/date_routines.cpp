@@ -2,10 +2,10 @@
 #include "functions/date_routines.h"
 
 #include <cstdint>
+#include <optional>
 
 #include "core/code.h"
 #include "functions/function_bindings.h"
-#include "functions/local_clock.h"
 #include "functions/number_conversion.h"
 #include "host/host.h"
 
@@ -115,6 +115,20 @@ double MillisecondTimerSeconds(PreciseTimerState& state, uint32_t milliseconds) 
   return t;
 }
 
+double PreciseTimerSeconds(PreciseTimerState& state, Host& host) {
+  if (!state.tried) {
+    state.tried = true;
+    const std::optional<int64_t> frequency = host.PerformanceFrequency();
+    state.usable = frequency.has_value() && *frequency > 1000;
+    state.frequency = state.usable ? static_cast<double>(*frequency) : 0;
+  }
+  if (state.usable) {
+    const std::optional<int64_t> counts = host.PerformanceCounter();
+    if (counts.has_value()) return static_cast<double>(*counts) / state.frequency;
+  }
+  return MillisecondTimerSeconds(state, host.MillisecondCounter());
+}
+
 namespace {
 
 constexpr CodeType kC = CodeType::kCommand;
@@ -142,12 +156,14 @@ void SetLocalDateTime() { EvaluateNumber(); }
 // undo each other.
 double LocalToUniversal() {
   const int64_t file_time = NumberToFileTime(EvaluateNumber());
-  return FileTimeToDateTime(file_time - LocalTimeOffsetSeconds() * kFileTimeUnitsPerSecond);
+  const int64_t offset = CurrentHost().LocalTimeOffsetSeconds();
+  return FileTimeToDateTime(file_time - offset * kFileTimeUnitsPerSecond);
 }
 
 double UniversalToLocal() {
   const int64_t file_time = NumberToFileTime(EvaluateNumber());
-  return FileTimeToDateTime(file_time + LocalTimeOffsetSeconds() * kFileTimeUnitsPerSecond);
+  const int64_t offset = CurrentHost().LocalTimeOffsetSeconds();
+  return FileTimeToDateTime(file_time + offset * kFileTimeUnitsPerSecond);
 }
 
 // Parameters year, month, day, hour, minute, second, millisecond.
@@ -165,18 +181,7 @@ double PartRoutine() {
 PreciseTimerState precise_timer;
 
 // Seconds from an arbitrary origin; only differences mean anything.
-double PreciseTimerRoutine() {
-  PreciseTimerState& state = precise_timer;
-  if (!state.tried) {
-    state.tried = true;
-    double frequency = 0;
-    state.usable = HighResolutionFrequency(frequency) && frequency > 1000;
-    state.frequency = frequency;
-  }
-  double counts = 0;
-  if (state.usable && HighResolutionCounter(counts)) return counts / state.frequency;
-  return MillisecondTimerSeconds(state, MillisecondClock());
-}
+double PreciseTimerRoutine() { return PreciseTimerSeconds(precise_timer, CurrentHost()); }
 
 constexpr NumberRoutine kNone = nullptr;
 

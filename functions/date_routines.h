@@ -7,6 +7,8 @@
 
 namespace kolvo {
 
+class Host;
+
 struct CalendarTime {
   int32_t year = 1601;
   int32_t month = 1;        // 1..12
@@ -49,5 +51,10 @@ struct PreciseTimerState {
   double last = 0;
 };
 double MillisecondTimerSeconds(PreciseTimerState& state, uint32_t milliseconds);
+
+// The precise timer on `host`'s clocks: the performance counter when its
+// frequency, asked once, is above 1000 counts a second and the counter can be
+// read; else the millisecond counter.
+double PreciseTimerSeconds(PreciseTimerState& state, Host& host);
 
 }  // namespace kolvo

@@ -284,7 +284,19 @@ class Host {
   // Whether the free-space query for large disks can be used.
   virtual bool HasDiskFreeSpaceQuery() = 0;
 
+  // ---- clocks ----
+  // Every reading of time goes through these, so that a host can run on a
+  // clock of its own (the headless host's virtual one). No operation sets
+  // the system clock: a program that asks is always refused.
   virtual LocalTime LocalTimeNow() = 0;
+  // Local time minus universal time, in seconds, as it stands now.
+  virtual int64_t LocalTimeOffsetSeconds() { return 0; }
+  // Milliseconds since an arbitrary start, wrapping after 2^32.
+  virtual uint32_t MillisecondCounter() { return 0; }
+  // The high-resolution counter: its counts per second and its present
+  // count, absent where there is none.
+  virtual std::optional<int64_t> PerformanceFrequency() { return std::nullopt; }
+  virtual std::optional<int64_t> PerformanceCounter() { return std::nullopt; }
 
   // Full path of the running executable.
   virtual std::string ExecutablePath() = 0;

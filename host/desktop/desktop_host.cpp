@@ -6,6 +6,7 @@
 #include <QtGui/QGuiApplication>
 #include <QtGui/QScreen>
 #include <QtWidgets/QMessageBox>
+#include <time.h>
 #include <xcb/xcb.h>
 
 #include <algorithm>
@@ -123,6 +124,54 @@ bool DesktopHost::EnsureApplication() {
   cursors_[kRuntimeCursor] =
       CursorFromPlanes(own.and_plane.data(), own.xor_plane.data(), own.hot_x, own.hot_y);
   return true;
+}
+
+// ---- the real clocks ----
+
+LocalTime DesktopHost::LocalTimeNow() {
+  timespec now{};
+  clock_gettime(CLOCK_REALTIME, &now);
+  tm parts{};
+  localtime_r(&now.tv_sec, &parts);
+  LocalTime time;
+  time.year = static_cast<uint16_t>(parts.tm_year + 1900);
+  time.month = static_cast<uint16_t>(parts.tm_mon + 1);
+  time.day_of_week = static_cast<uint16_t>(parts.tm_wday);
+  time.day = static_cast<uint16_t>(parts.tm_mday);
+  time.hour = static_cast<uint16_t>(parts.tm_hour);
+  time.minute = static_cast<uint16_t>(parts.tm_min);
+  // A leap second reads as the last ordinary one.
+  time.second = static_cast<uint16_t>(parts.tm_sec > 59 ? 59 : parts.tm_sec);
+  time.millisecond = static_cast<uint16_t>(now.tv_nsec / 1000000);
+  return time;
+}
+
+int64_t DesktopHost::LocalTimeOffsetSeconds() {
+  const time_t now = time(nullptr);
+  tm parts{};
+  if (localtime_r(&now, &parts) == nullptr) return 0;
+  return parts.tm_gmtoff;
+}
+
+uint32_t DesktopHost::MillisecondCounter() {
+  timespec now{};
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  const uint64_t milliseconds =
+      static_cast<uint64_t>(now.tv_sec) * 1000u + static_cast<uint64_t>(now.tv_nsec) / 1000000u;
+  return static_cast<uint32_t>(milliseconds);
+}
+
+// The monotonic clock counts nanoseconds.
+std::optional<int64_t> DesktopHost::PerformanceFrequency() {
+  timespec resolution{};
+  if (clock_getres(CLOCK_MONOTONIC, &resolution) != 0) return std::nullopt;
+  return 1000000000;
+}
+
+std::optional<int64_t> DesktopHost::PerformanceCounter() {
+  timespec now{};
+  if (clock_gettime(CLOCK_MONOTONIC, &now) != 0) return std::nullopt;
+  return static_cast<int64_t>(now.tv_sec) * 1000000000 + now.tv_nsec;
 }
 
 // ---- facts of the display ----

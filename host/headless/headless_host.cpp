@@ -40,24 +40,6 @@ uint32_t HeadlessHost::UserDefaultLanguage() {
 // statvfs answers for disks of any size.
 bool HeadlessHost::HasDiskFreeSpaceQuery() { return true; }
 
-LocalTime HeadlessHost::LocalTimeNow() {
-  timespec now{};
-  clock_gettime(CLOCK_REALTIME, &now);
-  tm parts{};
-  localtime_r(&now.tv_sec, &parts);
-  LocalTime time;
-  time.year = static_cast<uint16_t>(parts.tm_year + 1900);
-  time.month = static_cast<uint16_t>(parts.tm_mon + 1);
-  time.day_of_week = static_cast<uint16_t>(parts.tm_wday);
-  time.day = static_cast<uint16_t>(parts.tm_mday);
-  time.hour = static_cast<uint16_t>(parts.tm_hour);
-  time.minute = static_cast<uint16_t>(parts.tm_min);
-  // A leap second reads as the last ordinary one.
-  time.second = static_cast<uint16_t>(parts.tm_sec > 59 ? 59 : parts.tm_sec);
-  time.millisecond = static_cast<uint16_t>(now.tv_nsec / 1000000);
-  return time;
-}
-
 std::string HeadlessHost::ExecutablePath() {
   std::string path(4096, '\0');
   const ssize_t length = readlink("/proc/self/exe", path.data(), path.size());
@@ -151,6 +133,157 @@ bool HeadlessHost::SetTimer(uint32_t id, uint32_t /*period_ms*/) {
 
 void HeadlessHost::KillTimer(uint32_t id) {
   if (timer_id_ == id) timer_running_ = false;
+}
+
+// ---- the virtual clock ----
+
+namespace {
+
+constexpr int kExitBadClock = 2;
+
+// 18.20648 ticks a second, kept as a ratio of integers: ticks per 100000 s.
+constexpr uint64_t kTicksPer100000Seconds = 1820648;
+
+// The virtual time after `ticks`, in units of 1 / `units_per_second` second,
+// rounded down; split so that the product cannot overflow.
+uint64_t ElapsedUnits(uint64_t ticks, uint64_t units_per_second) {
+  const uint64_t scaled = units_per_second * 100000;
+  const uint64_t whole = scaled / kTicksPer100000Seconds;
+  const uint64_t rest = scaled % kTicksPer100000Seconds;
+  return ticks * whole + ticks * rest / kTicksPer100000Seconds;
+}
+
+int64_t FloorDivide(int64_t value, int64_t divisor) {
+  const int64_t quotient = value / divisor;
+  return quotient * divisor > value ? quotient - 1 : quotient;
+}
+
+// Calendar arithmetic on milliseconds from 1970-01-01 through timegm and
+// gmtime_r, which apply no zone.
+tm CalendarParts(const LocalTime& time) {
+  tm parts{};
+  parts.tm_year = time.year - 1900;
+  parts.tm_mon = time.month - 1;
+  parts.tm_mday = time.day;
+  parts.tm_hour = time.hour;
+  parts.tm_min = time.minute;
+  parts.tm_sec = time.second;
+  return parts;
+}
+
+int64_t CalendarMilliseconds(const LocalTime& time) {
+  tm parts = CalendarParts(time);
+  return static_cast<int64_t>(timegm(&parts)) * 1000 + time.millisecond;
+}
+
+LocalTime CalendarAt(int64_t milliseconds) {
+  const int64_t seconds = FloorDivide(milliseconds, 1000);
+  const int64_t millisecond = milliseconds - seconds * 1000;
+  const time_t moment = static_cast<time_t>(seconds);
+  tm parts{};
+  gmtime_r(&moment, &parts);
+  LocalTime time;
+  time.year = static_cast<uint16_t>(parts.tm_year + 1900);
+  time.month = static_cast<uint16_t>(parts.tm_mon + 1);
+  time.day_of_week = static_cast<uint16_t>(parts.tm_wday);
+  time.day = static_cast<uint16_t>(parts.tm_mday);
+  time.hour = static_cast<uint16_t>(parts.tm_hour);
+  time.minute = static_cast<uint16_t>(parts.tm_min);
+  time.second = static_cast<uint16_t>(parts.tm_sec);
+  time.millisecond = static_cast<uint16_t>(millisecond);
+  return time;
+}
+
+// Unset, TZ would mean the machine's own zone, which differs between
+// machines; then the zone is universal time.
+bool ZoneNamed() { return std::getenv("TZ") != nullptr; }
+
+// The zone's offset at a moment of universal time, in seconds.
+int64_t ZoneOffsetAt(int64_t universal_ms) {
+  if (!ZoneNamed()) return 0;
+  const time_t moment = static_cast<time_t>(FloorDivide(universal_ms, 1000));
+  tm parts{};
+  if (localtime_r(&moment, &parts) == nullptr) return 0;
+  return parts.tm_gmtoff;
+}
+
+int64_t UniversalMilliseconds(int64_t local_ms) {
+  if (!ZoneNamed()) return local_ms;
+  const int64_t millisecond = local_ms - FloorDivide(local_ms, 1000) * 1000;
+  tm parts = CalendarParts(CalendarAt(local_ms));
+  parts.tm_isdst = -1;  // the zone's rules say whether summer time applies
+  return static_cast<int64_t>(mktime(&parts)) * 1000 + millisecond;
+}
+
+}  // namespace
+
+std::optional<LocalTime> ParseClockSetting(std::string_view text) {
+  constexpr std::string_view kPattern = "dddd-dd-dd dd:dd:dd";
+  if (text.size() != kPattern.size()) return std::nullopt;
+  for (size_t k = 0; k < text.size(); ++k) {
+    const bool digit = text[k] >= '0' && text[k] <= '9';
+    if (kPattern[k] == 'd' ? !digit : text[k] != kPattern[k]) return std::nullopt;
+  }
+  const auto number = [&](size_t at, size_t digits) {
+    int value = 0;
+    for (size_t k = at; k < at + digits; ++k) value = value * 10 + (text[k] - '0');
+    return value;
+  };
+  const int year = number(0, 4);
+  if (year < 1601) return std::nullopt;
+  LocalTime time;
+  time.year = static_cast<uint16_t>(year);
+  time.month = static_cast<uint16_t>(number(5, 2));
+  time.day = static_cast<uint16_t>(number(8, 2));
+  time.hour = static_cast<uint16_t>(number(11, 2));
+  time.minute = static_cast<uint16_t>(number(14, 2));
+  time.second = static_cast<uint16_t>(number(17, 2));
+  // The calendar carries an impossible part over (30 February, 24:00):
+  // only a moment that comes back unchanged exists.
+  const LocalTime back = CalendarAt(CalendarMilliseconds(time));
+  if (back.year != time.year || back.month != time.month || back.day != time.day ||
+      back.hour != time.hour || back.minute != time.minute || back.second != time.second) {
+    return std::nullopt;
+  }
+  return back;
+}
+
+int64_t VirtualClockStartOrExit() {
+  const char* setting = std::getenv("KOLVO_CLOCK");
+  if (setting == nullptr || *setting == '\0') {
+    return UniversalMilliseconds(CalendarMilliseconds(kVirtualClockStart));
+  }
+  const std::optional<LocalTime> start = ParseClockSetting(setting);
+  if (!start.has_value()) {
+    std::fprintf(stderr,
+                 "kolvo: KOLVO_CLOCK \"%s\" is not a local time YYYY-MM-DD HH:MM:SS "
+                 "(years 1601 to 9999)\n",
+                 setting);
+    std::fflush(nullptr);
+    _exit(kExitBadClock);
+  }
+  return UniversalMilliseconds(CalendarMilliseconds(*start));
+}
+
+int64_t HeadlessHost::UniversalNowMilliseconds() const {
+  return clock_start_ms_ + static_cast<int64_t>(ElapsedUnits(virtual_ticks_, 1000));
+}
+
+LocalTime HeadlessHost::LocalTimeNow() {
+  const int64_t universal_ms = UniversalNowMilliseconds();
+  return CalendarAt(universal_ms + ZoneOffsetAt(universal_ms) * 1000);
+}
+
+int64_t HeadlessHost::LocalTimeOffsetSeconds() { return ZoneOffsetAt(UniversalNowMilliseconds()); }
+
+uint32_t HeadlessHost::MillisecondCounter() {
+  return static_cast<uint32_t>(ElapsedUnits(virtual_ticks_, 1000));
+}
+
+std::optional<int64_t> HeadlessHost::PerformanceFrequency() { return kVirtualCounterFrequency; }
+
+std::optional<int64_t> HeadlessHost::PerformanceCounter() {
+  return static_cast<int64_t>(ElapsedUnits(virtual_ticks_, kVirtualCounterFrequency));
 }
 
 // ---- standard streams ----

@@ -3,6 +3,8 @@
 // and for now the only host. Display facts are fixed so that runs repeat.
 #include <cstdint>
 #include <functional>
+#include <optional>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -27,6 +29,20 @@ constexpr uint32_t kHeadlessBuildNumber = 2600;
 // already posted.
 ScriptedInput StartInputScript(const std::string& path, MessageQueue& queue);
 
+// Where the virtual clock starts when KOLVO_CLOCK says nothing: a Monday.
+constexpr LocalTime kVirtualClockStart{.year = 2001, .month = 1, .day_of_week = 1, .day = 1};
+// The virtual performance counter counts 100-nanosecond units.
+constexpr int64_t kVirtualCounterFrequency = 10000000;
+
+// The local time of a KOLVO_CLOCK setting, "YYYY-MM-DD HH:MM:SS" with a year
+// from 1601 to 9999 and a moment that exists; absent for anything else.
+std::optional<LocalTime> ParseClockSetting(std::string_view text);
+
+// The virtual clock's start from KOLVO_CLOCK (local time, through TZ's zone
+// when TZ is set), as milliseconds of universal time from 1970-01-01; a bad
+// setting ends the process with exit code 2.
+int64_t VirtualClockStartOrExit();
+
 class HeadlessHost : public Host {
  public:
   HeadlessHost() = default;
@@ -39,7 +55,6 @@ class HeadlessHost : public Host {
   std::optional<uint32_t> RegistryLanguage() override;
   uint32_t UserDefaultLanguage() override;
   bool HasDiskFreeSpaceQuery() override;
-  LocalTime LocalTimeNow() override;
   std::string ExecutablePath() override;
   DisplayMetrics Display() override;
   WindowHandle ForegroundWindow() override;
@@ -65,6 +80,19 @@ class HeadlessHost : public Host {
   // Ticks of virtual time so far.
   uint64_t virtual_ticks() const { return virtual_ticks_; }
   size_t queued_messages() const { return queue_.size(); }
+
+  // What the program reads of time follows the virtual ticks, so runs
+  // repeat: local time starts at kVirtualClockStart or at KOLVO_CLOCK, both
+  // counters at 0, and each tick moves all three on by 1000 / 18.20648 ms
+  // (the whole time since the start rounded down, so that nothing drifts).
+  // The zone is universal time unless TZ names one (the machine's own zone
+  // would differ between machines); a named zone's summer time shifts local
+  // time as the virtual moment passes its switches.
+  LocalTime LocalTimeNow() override;
+  int64_t LocalTimeOffsetSeconds() override;
+  uint32_t MillisecondCounter() override;
+  std::optional<int64_t> PerformanceFrequency() override;
+  std::optional<int64_t> PerformanceCounter() override;
 
   // The standard streams are file descriptors 0, 1 and 2 unless a test
   // hands others. There is no console to create, and no title to set: the
@@ -121,6 +149,7 @@ class HeadlessHost : public Host {
  private:
   // One tick of virtual time.
   void AdvanceClock();
+  int64_t UniversalNowMilliseconds() const;
   bool TickLimitReached() const;
 
   RunOptions options_;
@@ -129,6 +158,7 @@ class HeadlessHost : public Host {
   bool timer_running_ = false;
   uint32_t timer_id_ = 0;
   uint64_t virtual_ticks_ = 0;
+  int64_t clock_start_ms_ = VirtualClockStartOrExit();  // universal time
   int input_fd_ = 0;
   int output_fd_ = 1;
   int error_fd_ = 2;

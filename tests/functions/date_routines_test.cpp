@@ -3,12 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstdlib>
-#include <ctime>
 #include <limits>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "host/headless/headless_host.h"
 #include "tests/functions/code_builder.h"
 
 namespace kolvo {
@@ -158,74 +158,116 @@ TEST(CalendarConversion, RefusesMomentsThatDoNotExist) {
   EXPECT_EQ(FileTimeToCalendar(file_time).year, 30827);
 }
 
-// A fixed zone for the conversions between local and universal time.
-class FixedZone : public ::testing::Test {
- protected:
-  void SetUp() override {
-    const char* tz = std::getenv("TZ");
-    had_tz_ = tz != nullptr;
-    if (had_tz_) saved_tz_ = tz;
-  }
-  void TearDown() override {
-    if (had_tz_) {
-      setenv("TZ", saved_tz_.c_str(), 1);
-    } else {
-      unsetenv("TZ");
-    }
-    tzset();
-  }
-  static void UseZone(const char* tz) {
-    setenv("TZ", tz, 1);
-    tzset();
-  }
+// A host whose clocks say what the test sets.
+class ScriptedClockHost : public HeadlessHost {
+ public:
+  LocalTime local_time;
+  int64_t offset_seconds = 0;
+  uint32_t milliseconds = 0;
+  std::optional<int64_t> frequency;
+  std::optional<int64_t> counts;
+  int frequency_queries = 0;
 
- private:
-  bool had_tz_ = false;
-  std::string saved_tz_;
+  LocalTime LocalTimeNow() override { return local_time; }
+  int64_t LocalTimeOffsetSeconds() override { return offset_seconds; }
+  uint32_t MillisecondCounter() override { return milliseconds; }
+  std::optional<int64_t> PerformanceFrequency() override {
+    ++frequency_queries;
+    return frequency;
+  }
+  std::optional<int64_t> PerformanceCounter() override { return counts; }
 };
 
-TEST_F(FixedZone, LocalAndUniversalTimeDifferByTheZoneOffset) {
+// The clock elements read the current host.
+class HostClock : public ::testing::Test {
+ protected:
+  void SetUp() override { SetCurrentHost(&host_); }
+  void TearDown() override { SetCurrentHost(nullptr); }
+  ScriptedClockHost host_;
+};
+
+TEST_F(HostClock, TheClockReadsTheHostsLocalTime) {
   struct Case {
-    const char* tz;
-    double offset;  // local minus universal, seconds
+    LocalTime time;
+    double expected;
   };
-  const Case cases[] = {{"UTC0", 0}, {"KLV-3", 3 * 3600}, {"KLV+5:30", -5.5 * 3600}};
-  const double moment = kUnixEpoch + 1e9 + 0.25;
+  const double leap_day_2000 = kUnixEpoch + (30.0 * 365 + 7 + 59) * 86400;
+  const Case cases[] = {
+      {{2000, 2, 2, 29, 13, 14, 15, 250}, leap_day_2000 + 13 * 3600 + 14 * 60 + 15.25},
+      {{2000, 2, 6, 29, 0, 0, 0, 0}, leap_day_2000},  // the day of the week plays no part
+      {{1601, 1, 1, 1, 0, 0, 0, 1}, 0.001},
+      {{2001, 2, 4, 29, 0, 0, 0, 0}, 0},  // a moment that does not exist
+  };
   for (const Case& c : cases) {
-    UseZone(c.tz);
-    const double universal = test::EvaluateNumberElement(N(485, {Num(moment)}));
-    const double local = test::EvaluateNumberElement(N(486, {Num(moment)}));
-    EXPECT_NEAR(universal, moment - c.offset, 1e-5) << c.tz;
-    EXPECT_NEAR(local, moment + c.offset, 1e-5) << c.tz;
-    // Each undoes the other, within the rounding to 100 nanoseconds.
-    EXPECT_NEAR(test::EvaluateNumberElement(N(486, {N(485, {Num(moment)})})), moment, 1e-5) << c.tz;
+    host_.local_time = c.time;
+    EXPECT_NEAR(test::EvaluateNumberElement(N(484, {})), c.expected, 1e-5)
+        << c.time.year << "-" << c.time.month << "-" << c.time.day;
   }
 }
 
-TEST_F(FixedZone, TheClockReadsLocalTime) {
-  UseZone("KLV-2");
-  const double before = static_cast<double>(std::time(nullptr));
-  const double now = test::EvaluateNumberElement(N(484, {}));
-  const double after = static_cast<double>(std::time(nullptr));
-  EXPECT_GE(now, before + 2 * 3600 + kUnixEpoch);
-  EXPECT_LT(now, after + 1 + 2 * 3600 + kUnixEpoch);
+TEST_F(HostClock, LocalAndUniversalTimeDifferByTheHostsZoneOffset) {
+  const int64_t offsets[] = {0, 3 * 3600, -(5 * 3600 + 1800)};  // local minus universal
+  const double moment = kUnixEpoch + 1e9 + 0.25;
+  for (const int64_t offset : offsets) {
+    host_.offset_seconds = offset;
+    const double universal = test::EvaluateNumberElement(N(485, {Num(moment)}));
+    const double local = test::EvaluateNumberElement(N(486, {Num(moment)}));
+    EXPECT_NEAR(universal, moment - static_cast<double>(offset), 1e-5) << offset;
+    EXPECT_NEAR(local, moment + static_cast<double>(offset), 1e-5) << offset;
+    // Each undoes the other, within the rounding to 100 nanoseconds.
+    EXPECT_NEAR(test::EvaluateNumberElement(N(486, {N(485, {Num(moment)})})), moment, 1e-5)
+        << offset;
+  }
 }
 
-TEST(SetClock, EvaluatesItsOperandAndChangesNothing) {
+TEST(SetClock, EvaluatesItsOperandAndLeavesTheClockAlone) {
+  // The headless host's clock stands still between ticks: any change would show.
   test::ProbeCalls() = 0;
   const double before = test::EvaluateNumberElement(N(484, {}));
   test::Code(test::C(484, {test::NumberProbe(0)})).Command();
   EXPECT_EQ(test::ProbeCalls(), 1);
-  EXPECT_NEAR(test::EvaluateNumberElement(N(484, {})), before, 5);
+  EXPECT_EQ(test::EvaluateNumberElement(N(484, {})), before);
 }
 
-TEST(PreciseTimer, NeverDecreases) {
-  double previous = test::EvaluateNumberElement(N(892, {}));
-  for (int i = 0; i < 1000; ++i) {
-    const double t = test::EvaluateNumberElement(N(892, {}));
-    ASSERT_GE(t, previous);
-    previous = t;
+TEST(PreciseTimer, CountsOnThePerformanceCounterOrElseTheMillisecondCounter) {
+  struct Step {
+    std::optional<int64_t> counts;
+    uint32_t milliseconds;
+    double expected;
+  };
+  struct Case {
+    const char* name;
+    std::optional<int64_t> frequency;
+    std::vector<Step> steps;
+  };
+  const Case cases[] = {
+      {"usable counter", 10000000, {{25000000, 7, 2.5}, {37500001, 7, 3.7500001}}},
+      // A counter that cannot be read falls back for that call only.
+      {"unreadable counter", 10000000, {{std::nullopt, 1500, 1.5}, {40000000, 1500, 4.0}}},
+      {"frequency of 1000", 1000, {{5000, 1500, 1.5}, {6000, 2250, 2.25}}},
+      {"no counter", std::nullopt, {{5000, 1500, 1.5}, {5000, 500, 0.5 + 4294967.296}}},
+  };
+  for (const Case& c : cases) {
+    ScriptedClockHost host;
+    host.frequency = c.frequency;
+    PreciseTimerState state;
+    for (const Step& step : c.steps) {
+      host.counts = step.counts;
+      host.milliseconds = step.milliseconds;
+      EXPECT_NEAR(PreciseTimerSeconds(state, host), step.expected, 1e-9) << c.name;
+      // The frequency is asked once; a later change is not seen.
+      host.frequency = 1;
+    }
+    EXPECT_EQ(host.frequency_queries, 1) << c.name;
   }
+}
+
+TEST_F(HostClock, TheTimerElementReadsTheCurrentHost) {
+  host_.frequency = 10000000;
+  host_.counts = 0;
+  const double start = test::EvaluateNumberElement(N(892, {}));
+  host_.counts = 12345678;
+  EXPECT_NEAR(test::EvaluateNumberElement(N(892, {})) - start, 1.2345678, 1e-9);
 }
 
 TEST(PreciseTimer, TheMillisecondFallbackCarriesOverTheClocksWrap) {
