@@ -87,6 +87,13 @@ class DesktopHost : public HeadlessHost {
   explicit DesktopHost(RunOptions options);
   ~DesktopHost() override;
 
+  // The real clocks, where the headless host has its virtual one.
+  LocalTime LocalTimeNow() override;
+  int64_t LocalTimeOffsetSeconds() override;
+  uint32_t MillisecondCounter() override;
+  std::optional<int64_t> PerformanceFrequency() override;
+  std::optional<int64_t> PerformanceCounter() override;
+
   DisplayMetrics Display() override;
   WindowHandle ForegroundWindow() override;
   void SetForegroundWindow(WindowHandle window) override;
