@@ -1,12 +1,14 @@
 // The desktop host's part of a frame: a 1280 x 960 frame buffer shown at
 // 2.5 x zoom. The renderer fills the zoom bitmap (3200 x 2400 palette
 // indices) from the scaling tables; the desktop host converts it through
-// the screen palette into the window's 32-bit picture. Each figure is also
-// given as a ratio against a memcpy of the frame buffer. Runs under Qt's
-// offscreen platform.
+// the screen palette into the window's 32-bit picture, and a paint event
+// copies the changed part of that picture into the window's backing store.
+// Each figure is also given as a ratio against a memcpy of the frame
+// buffer. Runs under Qt's offscreen platform.
 #include <benchmark/benchmark.h>
 
 #include <QtGui/QGuiApplication>
+#include <QtGui/QPainter>
 
 #include <algorithm>
 #include <chrono>
@@ -32,6 +34,7 @@ constexpr double kZoom = 2.5;
 struct Scene {
   std::unique_ptr<QGuiApplication> application;
   FrameSurface surface;
+  QImage backing_store;  // what a paint event draws the picture into
   const uint8_t* palette = nullptr;
   double memcpy_seconds = 0;
 };
@@ -80,6 +83,8 @@ Scene& TheScene() {
     SetZoom(kZoom);
     s->palette = reinterpret_cast<const uint8_t*>(StdPalette.colours);
     s->surface.Resize(Zoom.display_width, Zoom.display_height, Qt::black);
+    s->backing_store = QImage(Zoom.display_width, Zoom.display_height, QImage::Format_RGB32);
+    s->backing_store.fill(Qt::black);
     s->memcpy_seconds = MeasureMemcpy();
     return s;
   }();
@@ -137,6 +142,64 @@ void BM_ConvertOnly(benchmark::State& state) {
   state.counters["ratio_vs_memcpy"] = per_frame / scene.memcpy_seconds;
 }
 BENCHMARK(BM_ConvertOnly)->Unit(benchmark::kMillisecond);
+
+// The renderer's part alone: the 8-bit zoom bitmap of the whole frame.
+void BM_ZoomOnly(benchmark::State& state) {
+  Scene& scene = TheScene();
+  DisplayBlock block;
+  for (auto _ : state) {
+    PrepareDisplayBlock(Screen.frame, WholeFrame(), scene.palette, &block);
+    benchmark::DoNotOptimize(block.top_row);
+    benchmark::ClobberMemory();
+  }
+}
+BENCHMARK(BM_ZoomOnly)->Unit(benchmark::kMillisecond);
+
+// A paint event's copy of the whole picture into the backing store, as the
+// main widget draws it.
+void PaintInto(QImage& target, const QImage& picture, const QRect& area) {
+  QPainter painter(&target);
+  painter.drawImage(area.topLeft(), picture, area);
+}
+
+void BM_PaintOnly(benchmark::State& state) {
+  Scene& scene = TheScene();
+  const QRect all = scene.surface.image().rect();
+  for (auto _ : state) {
+    PaintInto(scene.backing_store, scene.surface.image(), all);
+    benchmark::ClobberMemory();
+  }
+}
+BENCHMARK(BM_PaintOnly)->Unit(benchmark::kMillisecond);
+
+// Everything the display of a changed frame costs: zoom bitmap,
+// conversion and the paint of the rectangle written.
+void BM_ZoomConvertAndPaint(benchmark::State& state) {
+  Scene& scene = TheScene();
+  DisplayBlock block;
+  for (auto _ : state) {
+    PrepareDisplayBlock(Screen.frame, WholeFrame(), scene.palette, &block);
+    const QRect done = scene.surface.Put(BlitOf(block, scene.palette));
+    PaintInto(scene.backing_store, scene.surface.image(), done);
+    benchmark::ClobberMemory();
+  }
+}
+BENCHMARK(BM_ZoomConvertAndPaint)->Unit(benchmark::kMillisecond);
+
+// A typical changed rectangle: a sprite of 64 x 64 pixels that moved by a
+// few pixels.
+void BM_SmallRectangle(benchmark::State& state) {
+  Scene& scene = TheScene();
+  DisplayBlock block;
+  const ChangedRect moved{600, 400, 672, 468};
+  for (auto _ : state) {
+    PrepareDisplayBlock(Screen.frame, moved, scene.palette, &block);
+    const QRect done = scene.surface.Put(BlitOf(block, scene.palette));
+    PaintInto(scene.backing_store, scene.surface.image(), done);
+    benchmark::ClobberMemory();
+  }
+}
+BENCHMARK(BM_SmallRectangle)->Unit(benchmark::kMicrosecond);
 
 // The yardstick itself.
 void BM_MemcpyFrame(benchmark::State& state) {

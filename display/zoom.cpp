@@ -34,6 +34,28 @@ int64_t TruncLimited(double value, int64_t limit) {
   return std::min(static_cast<int64_t>(value), limit);
 }
 
+// One zoomed row, nearest pixel: out[j] = in[columns[j]]. Eight pixels a
+// step, all read before the first store, since a byte store may alias the
+// tables as far as the compiler knows.
+void PickColumns(const uint8_t* in, const int32_t* columns, int32_t count, uint8_t* out) {
+  int32_t j = 0;
+  for (; j + 8 <= count; j += 8) {
+    const int32_t* c = columns + j;
+    const uint8_t p0 = in[c[0]], p1 = in[c[1]], p2 = in[c[2]], p3 = in[c[3]];
+    const uint8_t p4 = in[c[4]], p5 = in[c[5]], p6 = in[c[6]], p7 = in[c[7]];
+    uint8_t* o = out + j;
+    o[0] = p0;
+    o[1] = p1;
+    o[2] = p2;
+    o[3] = p3;
+    o[4] = p4;
+    o[5] = p5;
+    o[6] = p6;
+    o[7] = p7;
+  }
+  for (; j < count; ++j) out[j] = in[columns[j]];
+}
+
 }  // namespace
 
 void RebuildScalingTables() {
@@ -140,8 +162,7 @@ bool PrepareDisplayBlock(const uint8_t* frame, const ChangedRect& changed, const
         std::memcpy(out, out - stride, static_cast<size_t>(stride));
         continue;
       }
-      const uint8_t* in = frame + source_row;
-      for (int32_t j = 0; j < block_width; ++j) out[j] = in[columns[j]];
+      PickColumns(frame + source_row, columns, block_width, out);
       // The padding is part of the bitmap a host may copy whole.
       for (int64_t j = block_width; j < stride; ++j) out[j] = 0;
       continue;

@@ -107,19 +107,29 @@ enum CodeKind : uint8_t {
   kAbove,       // count bytes, each the byte w positions back
 };
 
+// Flags of a code for the bulk loop.
+constexpr uint8_t kFromStream = 1;  // a literal
+constexpr uint8_t kRepeatRun = 2;   // a run of the previous byte
+
 struct CodeEntry {
   uint8_t bits;   // 1, 3 or 6
   uint8_t count;  // output bytes, 1..22
   CodeKind kind;
+  uint8_t flags;
 };
 
+constexpr CodeEntry MakeEntry(uint8_t bits, int64_t count, CodeKind kind) {
+  const auto flags = static_cast<uint8_t>((kind == kLiteral ? kFromStream : 0) | (kind == kRepeat ? kRepeatRun : 0));
+  return {bits, static_cast<uint8_t>(count), kind, flags};
+}
+
 constexpr CodeEntry DescribeCode(uint32_t code) {
-  if ((code & 1u) == 0) return {1, 1, kLiteral};
+  if ((code & 1u) == 0) return MakeEntry(1, 1, kLiteral);
   const CodeKind run = (code & 2u) != 0 ? kAbove : kRepeat;
-  if ((code & 4u) == 0) return {3, 1, run};
+  if ((code & 4u) == 0) return MakeEntry(3, 1, run);
   const uint32_t k = (code >> 3) & 7u;
-  if (k == 1) return {6, 1, run == kAbove ? kAboveRight : kTwoBack};
-  return {6, static_cast<uint8_t>(k == 0 ? kLongRun : k), run};
+  if (k == 1) return MakeEntry(6, 1, run == kAbove ? kAboveRight : kTwoBack);
+  return MakeEntry(6, k == 0 ? kLongRun : k, run);
 }
 
 struct CodeTable {
@@ -132,7 +142,7 @@ constexpr CodeTable MakeCodeTable() {
   return t;
 }
 
-constexpr CodeTable kCodes = MakeCodeTable();
+alignas(64) constexpr CodeTable kCodes = MakeCodeTable();
 
 // The decoder's position. The flag reservoir holds only the unread bits of
 // the current word (zeros above them): the next word's place in the stream is
@@ -211,19 +221,20 @@ inline bool ExactStep(ExpandState& s) {
 // ---------------------------------------------------------------------------
 // Expand, the bulk of the image
 //
-// Far from the ends of the destination and the stream, and below the first
-// row, every code is valid, so the codes are run without checks and without
-// branches on their kind (which follows no pattern a predictor could learn).
-// Each code copies one 32-byte block to the output from a source chosen by
-// its kind: the stream for a literal, a row of kFill for a run of one byte,
-// the output itself for the other references. The bytes past the code's
-// count are rewritten by the codes that follow before anything reads them.
-// A run of one byte is not copied from the output byte by byte: the byte
-// comes from a register (the previous byte) or from a single-byte load (the
-// byte two back), since a block load of bytes that the last codes have only
-// just stored would wait for those stores to complete.
+// Below the first row and far from the ends of the destination and the
+// stream every code is valid, so the bulk loop runs codes without checks.
+// It decodes two codes per step from a table of twelve flag bits. A code
+// that writes one byte loads it from wherever its kind says (the stream, or
+// the output some distance back) without branching on the kind, which
+// follows no pattern a branch predictor could learn; a run is one 32-byte
+// block copied from the row above or from a row of copies of the previous
+// byte. The bytes a block writes past the code's count are rewritten by the
+// codes that follow before anything reads them. The previous byte is kept
+// in a register: a load of a byte that the last code has only just stored
+// would wait for that store.
 
-// (flags & kMask) ? a : b, as a conditional move.
+// (flags & kMask) ? a : b, as a conditional move: the kinds of codes follow
+// no pattern that a branch predictor could learn.
 template <uint32_t kMask, class T>
 inline T Choose(uint32_t flags, T a, T b) {
 #if defined(__GNUC__) && defined(__x86_64__)
@@ -236,7 +247,7 @@ inline T Choose(uint32_t flags, T a, T b) {
 
 constexpr int64_t kBlock = 32;
 
-// 32 copies of each byte value.
+// kBlock copies of each byte value.
 struct FillTable {
   uint8_t row[256][kBlock];
 };
@@ -248,8 +259,8 @@ constexpr FillTable MakeFillTable() {
 }
 alignas(64) constexpr FillTable kFill = MakeFillTable();
 
-// Two codes at once from twelve flag bits: their bit count (low byte) and the
-// second code (high byte), so a reservoir lookup decodes two codes.
+// Two codes from twelve flag bits: their bit count (low byte) and the second
+// code (high byte).
 struct PairTable {
   uint16_t entry[4096];
 };
@@ -263,33 +274,6 @@ constexpr PairTable MakePairTable() {
   return t;
 }
 alignas(64) constexpr PairTable kPairs = MakePairTable();
-
-// A code as the bulk loop runs it.
-constexpr uint32_t kReadsStream = 1;    // a literal
-constexpr uint32_t kFills = 2;          // a run of one byte: the previous one, or the one two back
-constexpr uint32_t kTwoBackByte = 4;    // that byte is the one two back
-constexpr uint32_t kKeepsPrevious = 8;  // a repeat: the previous byte stays the previous byte
-
-struct BulkCode {
-  uint8_t bits;
-  uint8_t count;
-  uint8_t kind;
-  uint8_t flags;
-};
-struct BulkTable {
-  BulkCode code[64];
-};
-constexpr BulkTable MakeBulkTable() {
-  BulkTable t{};
-  for (uint32_t i = 0; i < 64; ++i) {
-    const CodeEntry c = kCodes.entry[i];
-    const uint32_t f = (c.kind == kLiteral ? kReadsStream : 0) | (c.kind == kRepeat || c.kind == kTwoBack ? kFills : 0) |
-                       (c.kind == kTwoBack ? kTwoBackByte : 0) | (c.kind == kRepeat ? kKeepsPrevious : 0);
-    t.code[i] = {c.bits, c.count, c.kind, static_cast<uint8_t>(f)};
-  }
-  return t;
-}
-alignas(64) constexpr BulkTable kBulk = MakeBulkTable();
 
 // Loads the whole block before storing it: source and destination may overlap.
 inline void CopyBlock(uint8_t* d, const uint8_t* s) {
@@ -307,31 +291,36 @@ inline void CopyBlock(uint8_t* d, const uint8_t* s) {
 #endif
 }
 
-// Needs w >= 22, so that an above copy never reads what it writes, and the
-// first row written. Returns with the state of a code boundary.
+// Needs w >= 22, so that a copy from the row above never reads what it
+// writes, and the first row written. Stops at a code boundary, with the
+// state as the exact decoder would have it.
 void BulkSteps(ExpandState& s) {
-  // Room for two codes' blocks; in the stream for a flag word and two
-  // literals' blocks.
-  if (s.out_end - s.out < 3 * kBlock || s.in_end - s.in < 3 * kBlock) return;
-  uint8_t* const out_stop = s.out_end - 2 * kBlock;
-  const uint8_t* const in_stop = s.in_end - 2 * kBlock;
+  // Each step writes at most two blocks (the first code's count apart) and
+  // reads at most a flag word and two literals.
+  constexpr int64_t kOutRoom = kLongRun + kBlock;
+  constexpr int64_t kInRoom = 4;
+  if (s.out_end - s.out <= kOutRoom || s.in_end - s.in <= kInRoom) return;
+  uint8_t* const out_stop = s.out_end - kOutRoom;
+  const uint8_t* const in_stop = s.in_end - kInRoom;
   const uint8_t* in = s.in;
   uint8_t* out = s.out;
   const int64_t w = s.w;
-  // How far back each kind's source lies (a repeat's is only a harmless
-  // address: its bytes come from kFill).
-  const int64_t back[5] = {0, w, 2, w - 1, w};
+  const int64_t distance[5] = {0, 1, 2, w - 1, w};  // of each kind's single byte
   uint64_t flags = s.flags;
   int left = s.left;
   uint64_t previous = out[-1];
-  auto run = [&](uint32_t code) __attribute__((always_inline)) {
-    const BulkCode e = kBulk.code[code];
-    const uint32_t f = e.flags;
-    const uint8_t* direct = Choose<kReadsStream>(f, in, static_cast<const uint8_t*>(out)) - back[e.kind];
-    const uint64_t byte = Choose<kTwoBackByte, uint64_t>(f, out[-2], previous);
-    CopyBlock(out, Choose<kFills>(f, kFill.row[byte], direct));
-    previous = Choose<kKeepsPrevious, uint64_t>(f, previous, direct[e.count - 1]);
-    in += f & kReadsStream;
+  auto run = [&](uint32_t code) {
+    const CodeEntry e = kCodes.entry[code];
+    if (e.count == 1) {
+      const uint8_t* from = Choose<kFromStream>(e.flags, in, static_cast<const uint8_t*>(out)) - distance[e.kind];
+      previous = *from;
+      *out++ = static_cast<uint8_t>(previous);
+      in += e.flags & kFromStream;
+      return;
+    }
+    const uint8_t* above = out - w;
+    CopyBlock(out, Choose<kRepeatRun>(e.flags, kFill.row[previous], above));
+    previous = Choose<kRepeatRun, uint64_t>(e.flags, previous, above[e.count - 1]);
     out += e.count;
   };
   while (out <= out_stop && in <= in_stop) {
@@ -345,12 +334,13 @@ void BulkSteps(ExpandState& s) {
       run(pair >> 8);
       continue;
     }
-    int bits = kBulk.code[flags & 63u].bits;
+    // The current word ends within these two codes.
+    int bits = kCodes.entry[flags & 63u].bits;
     if (bits > left) {
       flags |= (static_cast<uint64_t>(in[0]) | static_cast<uint64_t>(in[1]) << 8) << left;
       in += 2;
       left += 16;
-      bits = kBulk.code[flags & 63u].bits;
+      bits = kCodes.entry[flags & 63u].bits;
     }
     const uint32_t code = static_cast<uint32_t>(flags & 63u);
     flags >>= bits;

@@ -1,8 +1,8 @@
 #pragma once
 // The window's picture of its client area: a 32-bit image that blits are
 // converted into and that paint events copy to the screen. A blit's 8-bit
-// block is read as a QImage of Format_Indexed8 whose colour table is the
-// screen palette; 32-bit blocks (the averaged half size) are copied.
+// block goes through a table of the screen palette as 32-bit pixels; 32-bit
+// blocks (the averaged half size) are copied.
 #include <QtCore/QRect>
 #include <QtGui/QColor>
 #include <QtGui/QImage>
@@ -27,12 +27,13 @@ class FrameSurface {
 
  private:
   void UpdateColourTable(const uint8_t* palette);
+  QRect PutIndexed(const FrameBlit& blit, const QRect& target);
+  QRect PutTrueColour(const FrameBlit& blit, const QRect& target);
 
   QImage image_;
-  QImage indexed_;  // the block as an indexed image (rows shared, not copied)
   std::array<uint8_t, 1024> palette_bytes_{};
   bool palette_known_ = false;
-  QList<QRgb> colours_;
+  std::array<uint32_t, 256> colours_{};  // palette index to opaque QRgb
 };
 
 }  // namespace kolvo

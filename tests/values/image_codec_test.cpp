@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <memory>
 #include <random>
 #include <string>
 #include <vector>
@@ -35,6 +37,7 @@ Bytes CompressToVector(const Bytes& src, int64_t width) {
 }
 
 constexpr size_t kGuard = 32;
+constexpr int64_t kLongRunForTest = 22;  // the count of a run code with k = 0
 constexpr uint8_t kGuardByte = 0xCC;
 
 // Expands into a buffer with guard bytes behind it and checks that they stay.
@@ -237,6 +240,273 @@ TEST(ImageCodec, RowsThatRepeatCompressWellOnlyWithTheirWidth) {
   const size_t with_rows = CompressToVector(img, w).size();
   const size_t one_row = CompressToVector(img, 1).size();
   EXPECT_LT(with_rows * 5, one_row);
+}
+
+
+// ---------------------------------------------------------------------------
+// Expand against a plain decoder written from the format: one flag bit at a
+// time, every copy byte by byte.
+
+struct Decoded {
+  Bytes image;
+  bool sound;
+};
+
+Decoded ReferenceExpand(const Bytes& stream, int64_t size, int64_t width) {
+  const int64_t w = width > 1 && width <= size ? width : size;
+  Bytes out;
+  out.reserve(static_cast<size_t>(size));
+  size_t pos = 0;
+  uint32_t word = 0;
+  int used = 16;  // bits of the current flag word already read
+  auto bit = [&](uint32_t* b) {
+    if (used == 16) {
+      if (stream.size() - pos < 2) return false;
+      word = static_cast<uint32_t>(stream[pos] | stream[pos + 1] << 8);
+      pos += 2;
+      used = 0;
+    }
+    *b = (word >> used++) & 1u;
+    return true;
+  };
+  bool sound = true;
+  while (static_cast<int64_t>(out.size()) < size) {
+    uint32_t first = 0, above = 0, coded = 0;
+    if (!bit(&first)) break;
+    if (first == 0) {
+      if (pos >= stream.size()) break;
+      out.push_back(stream[pos++]);
+      continue;
+    }
+    if (!bit(&above) || !bit(&coded)) break;
+    int64_t count = 1;
+    int64_t distance = above != 0 ? w : 1;
+    if (coded != 0) {
+      uint32_t k = 0;
+      bool complete = true;
+      for (int i = 0; i < 3 && complete; ++i) {
+        uint32_t b = 0;
+        complete = bit(&b);
+        k |= b << i;
+      }
+      if (!complete) break;
+      if (k == 0) {
+        count = 22;
+      } else if (k == 1) {
+        distance = above != 0 ? w - 1 : 2;
+      } else {
+        count = k;
+      }
+    }
+    const auto written = static_cast<int64_t>(out.size());
+    if (distance < 1 || distance > written) {
+      sound = false;
+      break;
+    }
+    if (count > size - written) {
+      count = size - written;
+      sound = false;
+    }
+    for (int64_t i = 0; i < count; ++i) {
+      const uint8_t byte = out[out.size() - static_cast<size_t>(distance)];
+      out.push_back(byte);
+    }
+  }
+  const bool complete = static_cast<int64_t>(out.size()) == size;
+  out.resize(static_cast<size_t>(size), 0);
+  return {out, complete && sound};
+}
+
+// Writes codes in the stream format: flag bits least significant first, each
+// word followed by the literals of its codes.
+class StreamWriter {
+ public:
+  void Code(uint32_t value, int bits) {
+    for (int i = 0; i < bits; ++i) {
+      if (used_ == 16) Flush();
+      word_ |= ((value >> i) & 1u) << used_;
+      ++used_;
+    }
+  }
+  void Literal(uint8_t byte) {
+    Code(0, 1);
+    literals_.push_back(byte);
+  }
+  Bytes Finish() {
+    if (used_ > 0) Flush();
+    return out_;
+  }
+
+ private:
+  void Flush() {
+    out_.push_back(static_cast<uint8_t>(word_));
+    out_.push_back(static_cast<uint8_t>(word_ >> 8));
+    out_.insert(out_.end(), literals_.begin(), literals_.end());
+    literals_.clear();
+    word_ = 0;
+    used_ = 0;
+  }
+
+  Bytes out_;
+  Bytes literals_;
+  uint32_t word_ = 0;
+  int used_ = 0;
+};
+
+// A sound stream of codes of every kind in random order, each where it is
+// valid, and the image it stands for (worked out byte by byte as it goes).
+Bytes RandomCodes(std::mt19937& rng, int64_t size, int64_t width, Bytes* image) {
+  const int64_t w = width > 1 && width <= size ? width : size;
+  std::uniform_int_distribution<int> percent(0, 99);
+  std::uniform_int_distribution<int> byte(0, 255);
+  std::uniform_int_distribution<int> short_count(2, 7);
+  StreamWriter out;
+  Bytes& img = *image;
+  img.clear();
+  auto copy = [&img](int64_t count, int64_t distance) {
+    for (int64_t i = 0; i < count; ++i) {
+      const uint8_t v = img[img.size() - static_cast<size_t>(distance)];
+      img.push_back(v);
+    }
+  };
+  // A count the room allows, in the form of its code: 1, 22 or 2..7.
+  auto run_count = [&](int64_t room) -> int64_t {
+    const int pick = percent(rng);
+    const int64_t count = pick < 30 ? 1 : pick < 55 ? kLongRunForTest : short_count(rng);
+    return count <= room ? count : 1;
+  };
+  while (static_cast<int64_t>(img.size()) < size) {
+    const auto written = static_cast<int64_t>(img.size());
+    const int64_t room = size - written;
+    const int pick = percent(rng);
+    if (pick < 20 && written >= 1) {
+      const int64_t count = run_count(room);
+      out.Code(count == 1 ? 1 : count == kLongRunForTest ? 5 : 8 * static_cast<uint32_t>(count) + 5,
+               count == 1 ? 3 : 6);
+      copy(count, 1);
+    } else if (pick < 32 && written >= 2) {
+      out.Code(13, 6);
+      copy(1, 2);
+    } else if (pick < 60 && written >= w) {
+      const int64_t count = run_count(room);
+      out.Code(count == 1 ? 3 : count == kLongRunForTest ? 7 : 8 * static_cast<uint32_t>(count) + 7,
+               count == 1 ? 3 : 6);
+      copy(count, w);
+    } else if (pick < 72 && w >= 2 && written >= w - 1) {
+      out.Code(15, 6);
+      copy(1, w - 1);
+    } else {
+      // Few values, so that runs and references also arise by chance.
+      const auto v = static_cast<uint8_t>(percent(rng) < 50 ? byte(rng) % 4 : byte(rng));
+      out.Literal(v);
+      img.push_back(v);
+    }
+  }
+  return out.Finish();
+}
+
+// Widths that make rows of every kind: narrow, wide, one row, invalid.
+int64_t RandomWidth(std::mt19937& rng, int64_t size) {
+  std::uniform_int_distribution<int> pick(0, 9);
+  std::uniform_int_distribution<int64_t> narrow(2, 30);
+  std::uniform_int_distribution<int64_t> wide(22, 700);
+  switch (pick(rng)) {
+    case 0: return 0;
+    case 1: return size;
+    case 2: return size + 1;
+    case 3:
+    case 4: return narrow(rng);
+    default: return wide(rng);
+  }
+}
+
+// Expands into a destination that holds an older image and guard bytes
+// behind it; checks the guards and that the result agrees with the plain
+// decoder, byte for byte and in whether the stream was sound.
+void ExpectSameAsReference(const Bytes& stream, int64_t size, int64_t width, std::mt19937& rng,
+                           const std::string& what) {
+  const Decoded want = ReferenceExpand(stream, size, width);
+  Bytes dst(static_cast<size_t>(size) + kGuard, kGuardByte);
+  for (int64_t i = 0; i < size; ++i) dst[static_cast<size_t>(i)] = static_cast<uint8_t>(rng());
+  // A copy of the stream in a buffer of its own size, so that a sanitizer
+  // sees any read past it.
+  const std::unique_ptr<uint8_t[]> exact(new uint8_t[stream.size() + 1]);
+  std::copy(stream.begin(), stream.end(), exact.get());
+  const bool sound = Expand(dst.data(), size, exact.get(), static_cast<int64_t>(stream.size()), width);
+  for (size_t i = static_cast<size_t>(size); i < dst.size(); ++i) {
+    ASSERT_EQ(dst[i], kGuardByte) << what << ": write past the image at " << i;
+  }
+  dst.resize(static_cast<size_t>(size));
+  ASSERT_EQ(sound, want.sound) << what;
+  ASSERT_EQ(dst, want.image) << what;
+}
+
+TEST(ImageCodec, ExpandAgreesWithAPlainDecoderOnRandomCodes) {
+  std::mt19937 rng(2024);
+  std::uniform_int_distribution<int64_t> small(1, 200);
+  std::uniform_int_distribution<int64_t> large(200, 8000);
+  for (int trial = 0; trial < 600; ++trial) {
+    const int64_t size = trial % 3 == 0 ? small(rng) : large(rng);
+    const int64_t width = RandomWidth(rng, size);
+    Bytes image;
+    Bytes stream = RandomCodes(rng, size, width, &image);
+    const std::string what = "trial " + std::to_string(trial) + " size " + std::to_string(size) + " width " +
+                             std::to_string(width);
+    // The plain decoder itself reads what the codes stand for.
+    const Decoded plain = ReferenceExpand(stream, size, width);
+    ASSERT_TRUE(plain.sound) << what;
+    ASSERT_EQ(plain.image, image) << what;
+    if (trial % 4 == 0) stream.insert(stream.end(), {0xFF, 0x13, 0x00});  // bytes after the image
+    ExpectSameAsReference(stream, size, width, rng, what);
+  }
+}
+
+// Damage of the kinds storage and transfer cause.
+Bytes Damage(std::mt19937& rng, Bytes stream) {
+  std::uniform_int_distribution<int> kind(0, 5);
+  std::uniform_int_distribution<int> times(1, 4);
+  const int n = times(rng);
+  for (int i = 0; i < n && !stream.empty(); ++i) {
+    std::uniform_int_distribution<size_t> at(0, stream.size() - 1);
+    const size_t p = at(rng);
+    switch (kind(rng)) {
+      case 0: stream[p] ^= static_cast<uint8_t>(1u << (rng() % 8)); break;
+      case 1: stream[p] = static_cast<uint8_t>(rng()); break;
+      case 2: stream.resize(p); break;
+      case 3: stream.erase(stream.begin() + static_cast<std::ptrdiff_t>(p)); break;
+      case 4: stream.insert(stream.begin() + static_cast<std::ptrdiff_t>(p), static_cast<uint8_t>(rng())); break;
+      default: stream[p] = 0xFF; break;  // a word of run codes
+    }
+  }
+  return stream;
+}
+
+TEST(ImageCodec, ExpandAgreesWithAPlainDecoderOnDamagedStreams) {
+  std::mt19937 rng(77);
+  std::uniform_int_distribution<int64_t> dim(1, 90);
+  std::uniform_int_distribution<int> percent(0, 99);
+  for (int trial = 0; trial < 1500; ++trial) {
+    const int64_t w = dim(rng), h = dim(rng);
+    int64_t size = w * h;
+    int64_t width = percent(rng) < 70 ? w : RandomWidth(rng, size);
+    Bytes stream;
+    const int source = percent(rng);
+    if (source < 40) {
+      stream = CompressToVector(MakeImage(rng, trial % 7, w, h), width);
+    } else if (source < 80) {
+      Bytes image;
+      stream = RandomCodes(rng, size, width, &image);
+    } else {
+      stream.resize(static_cast<size_t>(rng() % 300));
+      for (uint8_t& b : stream) b = static_cast<uint8_t>(rng());
+    }
+    if (source < 80) stream = Damage(rng, stream);
+    // A size other than the one the stream was made for.
+    if (percent(rng) < 15) size = std::max<int64_t>(0, size + static_cast<int64_t>(rng() % 61) - 30);
+    ExpectSameAsReference(stream, size, width, rng,
+                          "trial " + std::to_string(trial) + " size " + std::to_string(size) + " width " +
+                              std::to_string(width));
+  }
 }
 
 }  // namespace
