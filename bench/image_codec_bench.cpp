@@ -77,6 +77,24 @@ Bytes MakeIcon() {
   return img;
 }
 
+// Icons unlike each other: the ball moved, sized and coloured differently,
+// with a few speckles, as the tiles of a map are.
+Bytes MakeVariedIcon(std::mt19937& rng) {
+  Bytes img(32 * 32, 0);
+  const int cx = 8 + static_cast<int>(rng() % 16), cy = 8 + static_cast<int>(rng() % 16);
+  const int r = 6 + static_cast<int>(rng() % 10);
+  const int base = 2 + static_cast<int>(rng() % 200), shade = 20 + static_cast<int>(rng() % 40);
+  const auto background = static_cast<uint8_t>(rng() % 3 == 0 ? 2 + rng() % 200 : 0);
+  for (int y = 0; y < 32; ++y) {
+    for (int x = 0; x < 32; ++x) {
+      const int dx = x - cx, dy = y - cy, d2 = dx * dx + dy * dy;
+      img[y * 32 + x] = d2 < r * r ? static_cast<uint8_t>(base + d2 / shade) : background;
+    }
+  }
+  for (int i = 0; i < 12; ++i) img[rng() % img.size()] = static_cast<uint8_t>(2 + rng() % 222);
+  return img;
+}
+
 struct Compressed {
   Bytes pixels;
   Bytes stream;
@@ -101,6 +119,16 @@ const Compressed& Noise() {
 const Compressed& Icon() {
   static const Compressed c = CompressImage(MakeIcon(), 32);
   return c;
+}
+
+const std::vector<Compressed>& IconSet() {
+  static const std::vector<Compressed> set = [] {
+    std::mt19937 rng(3);
+    std::vector<Compressed> icons;
+    for (int i = 0; i < 64; ++i) icons.push_back(CompressImage(MakeVariedIcon(rng), 32));
+    return icons;
+  }();
+  return set;
 }
 
 void RunExpand(benchmark::State& state, const Compressed& c) {
@@ -132,6 +160,28 @@ void BM_MemcpyPicture640x480(benchmark::State& state) { RunMemcpy(state, Picture
 void BM_ExpandNoise640x480(benchmark::State& state) { RunExpand(state, Noise()); }
 void BM_ExpandIcon32x32(benchmark::State& state) { RunExpand(state, Icon()); }
 void BM_MemcpyIcon32x32(benchmark::State& state) { RunMemcpy(state, Icon()); }
+// 64 different icons in turn, as when a map is first drawn: no one stream
+// repeats often enough for the branch predictor to learn it. The time is for
+// all 64; the items are icons.
+void BM_ExpandIconSet32x32(benchmark::State& state) {
+  const std::vector<Compressed>& set = IconSet();
+  Bytes out(32 * 32);
+  bool all = true;
+  for (auto _ : state) {
+    for (const Compressed& c : set) {
+      const bool ok = kolvo::Expand(out.data(), 32 * 32, c.stream.data(), static_cast<int64_t>(c.stream.size()), 32);
+      benchmark::DoNotOptimize(ok);
+      benchmark::ClobberMemory();
+    }
+  }
+  for (const Compressed& c : set) {
+    kolvo::Expand(out.data(), 32 * 32, c.stream.data(), static_cast<int64_t>(c.stream.size()), 32);
+    all = all && out == c.pixels;
+  }
+  if (!all) state.SkipWithError("expand does not reproduce an icon");
+  state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(set.size()));
+  state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(set.size()) * 32 * 32);
+}
 
 void BM_CompressPicture640x480(benchmark::State& state) {
   const Compressed& c = Picture();
@@ -156,6 +206,7 @@ BENCHMARK(BM_MemcpyPicture640x480);
 BENCHMARK(BM_ExpandNoise640x480);
 BENCHMARK(BM_ExpandIcon32x32);
 BENCHMARK(BM_MemcpyIcon32x32);
+BENCHMARK(BM_ExpandIconSet32x32);
 BENCHMARK(BM_CompressPicture640x480);
 BENCHMARK(BM_UnpackColorLookupTable)->Unit(benchmark::kMicrosecond);
 

@@ -1,6 +1,7 @@
 #include "values/image_codec.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 
 namespace kolvo {
@@ -159,21 +160,39 @@ struct ExpandState {
   bool sound = true;
 };
 
+// The block the fast paths copy at once.
+constexpr int64_t kBlock = 32;
+
+// Copies kBlock bytes, loading the whole block before storing any of it:
+// source and destination may overlap.
+inline void CopyBlock(uint8_t* d, const uint8_t* s) {
+#if defined(__GNUC__)
+  typedef uint8_t Half __attribute__((vector_size(16)));
+  Half a, b;
+  std::memcpy(&a, s, 16);
+  std::memcpy(&b, s + 16, 16);
+  std::memcpy(d, &a, 16);
+  std::memcpy(d + 16, &b, 16);
+#else
+  uint8_t block[kBlock];
+  std::memcpy(block, s, kBlock);
+  std::memcpy(d, block, kBlock);
+#endif
+}
+
 // Copies count (1..22) bytes from distance back, byte by byte in effect.
-// With 32 bytes of room it writes whole blocks: the bytes beyond count are
+// With a block of room it writes whole blocks: the bytes beyond count are
 // rewritten by later codes before anything reads them.
 inline void CopyBack(uint8_t* d, int64_t count, int64_t distance, int64_t room) {
   if (count == 1) {
     *d = d[-distance];
-  } else if (room >= 32 && distance == 1) {
+  } else if (room >= kBlock && distance == 1) {
     const uint64_t v = d[-1] * 0x0101010101010101ull;
     std::memcpy(d, &v, 8);
     std::memcpy(d + 8, &v, 8);
     std::memcpy(d + 16, &v, 8);
-  } else if (room >= 32 && distance >= count) {
-    uint8_t block[32];
-    std::memcpy(block, d - distance, 32);
-    std::memcpy(d, block, 32);
+  } else if (room >= kBlock && distance >= count) {
+    CopyBlock(d, d - distance);
   } else {
     for (int64_t i = 0; i < count; ++i) d[i] = d[i - distance];
   }
@@ -222,19 +241,19 @@ inline bool ExactStep(ExpandState& s) {
 // Expand, the bulk of the image
 //
 // Below the first row and far from the ends of the destination and the
-// stream every code is valid, so the bulk loop runs codes without checks.
-// It decodes two codes per step from a table of twelve flag bits. A code
-// that writes one byte loads it from wherever its kind says (the stream, or
-// the output some distance back) without branching on the kind, which
-// follows no pattern a branch predictor could learn; a run is one 32-byte
-// block copied from the row above or from a row of copies of the previous
-// byte. The bytes a block writes past the code's count are rewritten by the
-// codes that follow before anything reads them. The previous byte is kept
-// in a register: a load of a byte that the last code has only just stored
-// would wait for that store.
+// stream every code is valid, so the bulk loop runs codes without checks,
+// two per step from a table of twelve flag bits. A code of one byte loads
+// it from where its kind says (the stream, or the output some distance
+// back) by a conditional move rather than a branch: the kinds of
+// neighbouring codes follow no pattern a branch predictor could learn,
+// while one-byte codes and runs come in stretches. A run is one block
+// copied from the row above or from a row of copies of the previous byte;
+// the bytes a block writes past the run are rewritten by the codes that
+// follow before anything reads them. The previous byte is kept in a
+// register, since a load of a byte that the last code has only just stored
+// waits for that store.
 
-// (flags & kMask) ? a : b, as a conditional move: the kinds of codes follow
-// no pattern that a branch predictor could learn.
+// (flags & kMask) ? a : b, as a conditional move.
 template <uint32_t kMask, class T>
 inline T Choose(uint32_t flags, T a, T b) {
 #if defined(__GNUC__) && defined(__x86_64__)
@@ -244,8 +263,6 @@ inline T Choose(uint32_t flags, T a, T b) {
   return (flags & kMask) != 0 ? a : b;
 #endif
 }
-
-constexpr int64_t kBlock = 32;
 
 // kBlock copies of each byte value.
 struct FillTable {
@@ -275,30 +292,14 @@ constexpr PairTable MakePairTable() {
 }
 alignas(64) constexpr PairTable kPairs = MakePairTable();
 
-// Loads the whole block before storing it: source and destination may overlap.
-inline void CopyBlock(uint8_t* d, const uint8_t* s) {
-#if defined(__GNUC__)
-  typedef uint8_t Half __attribute__((vector_size(16)));
-  Half a, b;
-  std::memcpy(&a, s, 16);
-  std::memcpy(&b, s + 16, 16);
-  std::memcpy(d, &a, 16);
-  std::memcpy(d + 16, &b, 16);
-#else
-  uint8_t block[kBlock];
-  std::memcpy(block, s, kBlock);
-  std::memcpy(d, block, kBlock);
-#endif
-}
-
 // Needs w >= 22, so that a copy from the row above never reads what it
 // writes, and the first row written. Stops at a code boundary, with the
 // state as the exact decoder would have it.
 void BulkSteps(ExpandState& s) {
-  // Each step writes at most two blocks (the first code's count apart) and
-  // reads at most a flag word and two literals.
-  constexpr int64_t kOutRoom = kLongRun + kBlock;
-  constexpr int64_t kInRoom = 4;
+  // A step runs at most three codes, writing at most two runs and a block,
+  // and reads at most a literal, a flag word and then 16 bytes of literals.
+  constexpr int64_t kOutRoom = 2 * kLongRun + kBlock;
+  constexpr int64_t kInRoom = 20;
   if (s.out_end - s.out <= kOutRoom || s.in_end - s.in <= kInRoom) return;
   uint8_t* const out_stop = s.out_end - kOutRoom;
   const uint8_t* const in_stop = s.in_end - kInRoom;
@@ -334,18 +335,38 @@ void BulkSteps(ExpandState& s) {
       run(pair >> 8);
       continue;
     }
-    // The current word ends within these two codes.
-    int bits = kCodes.entry[flags & 63u].bits;
-    if (bits > left) {
-      flags |= (static_cast<uint64_t>(in[0]) | static_cast<uint64_t>(in[1]) << 8) << left;
-      in += 2;
-      left += 16;
-      bits = kCodes.entry[flags & 63u].bits;
-    }
+    // The current word ends within these two codes: the first one if it
+    // fits, then the next word, then two codes (which fit after it).
     const uint32_t code = static_cast<uint32_t>(flags & 63u);
-    flags >>= bits;
-    left -= bits;
-    run(code);
+    const int bits = kCodes.entry[code].bits;
+    if (bits <= left) {
+      flags >>= bits;
+      left -= bits;
+      run(code);
+    }
+    flags |= (static_cast<uint64_t>(in[0]) | static_cast<uint64_t>(in[1]) << 8) << left;
+    in += 2;
+    left += 16;
+    if ((flags & 255u) == 0) {
+      // A word that starts with eight literals or more (the previous word
+      // left none of its bits): copy them at once.
+      const int n = std::countr_zero(flags | uint64_t{1} << left);
+      uint8_t literals[16];
+      std::memcpy(literals, in, 16);
+      std::memcpy(out, literals, 16);
+      previous = in[n - 1];
+      in += n;
+      out += n;
+      flags >>= n;
+      left -= n;
+      continue;
+    }
+    const uint32_t next = kPairs.entry[flags & 4095u];
+    const uint32_t first = static_cast<uint32_t>(flags & 63u);
+    flags >>= next & 255u;
+    left -= static_cast<int>(next & 255u);
+    run(first);
+    run(next >> 8);
   }
   s.in = in;
   s.out = out;

@@ -291,7 +291,7 @@ Decoded ReferenceExpand(const Bytes& stream, int64_t size, int64_t width) {
       }
       if (!complete) break;
       if (k == 0) {
-        count = 22;
+        count = kLongRunForTest;
       } else if (k == 1) {
         distance = above != 0 ? w - 1 : 2;
       } else {
@@ -396,10 +396,14 @@ Bytes RandomCodes(std::mt19937& rng, int64_t size, int64_t width, Bytes* image) 
       out.Code(15, 6);
       copy(1, w - 1);
     } else {
-      // Few values, so that runs and references also arise by chance.
-      const auto v = static_cast<uint8_t>(percent(rng) < 50 ? byte(rng) % 4 : byte(rng));
-      out.Literal(v);
-      img.push_back(v);
+      // Few values, so that runs and references also arise by chance; now
+      // and then a burst of literals, as in noisy pictures.
+      const int64_t burst = percent(rng) < 10 ? std::min<int64_t>(room, 8 + percent(rng) % 17) : 1;
+      for (int64_t i = 0; i < burst; ++i) {
+        const auto v = static_cast<uint8_t>(percent(rng) < 50 ? byte(rng) % 4 : byte(rng));
+        out.Literal(v);
+        img.push_back(v);
+      }
     }
   }
   return out.Finish();
@@ -430,7 +434,7 @@ void ExpectSameAsReference(const Bytes& stream, int64_t size, int64_t width, std
   for (int64_t i = 0; i < size; ++i) dst[static_cast<size_t>(i)] = static_cast<uint8_t>(rng());
   // A copy of the stream in a buffer of its own size, so that a sanitizer
   // sees any read past it.
-  const std::unique_ptr<uint8_t[]> exact(new uint8_t[stream.size() + 1]);
+  const std::unique_ptr<uint8_t[]> exact(new uint8_t[stream.size()]);
   std::copy(stream.begin(), stream.end(), exact.get());
   const bool sound = Expand(dst.data(), size, exact.get(), static_cast<int64_t>(stream.size()), width);
   for (size_t i = static_cast<size_t>(size); i < dst.size(); ++i) {
