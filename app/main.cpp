@@ -8,9 +8,9 @@
 
 #include "app/launcher_options.h"
 #include "app/screen_files.h"
-#include "core/exit_routine.h"
-#include "core/executable_image.h"
-#include "core/startup.h"
+#include "base/exit_routine.h"
+#include "base/executable_image.h"
+#include "program/startup.h"
 #include "host/headless/headless_host.h"
 #if KOLVO_DESKTOP_HOST
 #include "host/desktop/desktop_host.h"

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "display/frame_buffer.h"
-#include "display/palette.h"
+#include "values/palette.h"
 #include "display/png_writer.h"
 #include "host/headless/headless_host.h"
 

@@ -17,9 +17,9 @@
 #include <memory>
 #include <vector>
 
-#include "core/memory_manager.h"
+#include "base/memory_manager.h"
 #include "display/frame_buffer.h"
-#include "display/palette.h"
+#include "values/palette.h"
 #include "display/zoom.h"
 #include "host/desktop/frame_surface.h"
 #include "values/empty_values.h"

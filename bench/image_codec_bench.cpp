@@ -7,9 +7,9 @@
 #include <random>
 #include <vector>
 
-#include "core/color_table_setup.h"
-#include "core/memory_manager.h"
-#include "display/palette.h"
+#include "program/color_table_setup.h"
+#include "base/memory_manager.h"
+#include "values/palette.h"
 #include "values/image_codec.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include <random>
 #include <vector>
 
-#include "core/memory_manager.h"
+#include "base/memory_manager.h"
 
 namespace {
 

@@ -5,9 +5,9 @@
 #include <cstring>
 #include <vector>
 
-#include "core/code.h"
+#include "base/code.h"
 #include "functions/function_bindings.h"
-#include "functions/number_conversion.h"
+#include "base/number_conversion.h"
 
 namespace kolvo {
 namespace {

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "core/memory_manager.h"
+#include "base/memory_manager.h"
 #include "values/number_text.h"
 
 namespace {

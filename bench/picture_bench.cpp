@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "display/palette.h"
+#include "values/palette.h"
 #include "tests/support/palette_setup.h"
 #include "values/image_codec.h"
 #include "values/picture_value.h"

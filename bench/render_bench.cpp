@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "display/frame_buffer.h"
-#include "display/palette.h"
+#include "values/palette.h"
 #include "display/renderer.h"
 #include "display/zoom.h"
 #include "tests/support/palette_setup.h"

@@ -3,9 +3,9 @@
 // process from outside.
 #include <benchmark/benchmark.h>
 
-#include "core/color_table_setup.h"
-#include "core/startup.h"
-#include "display/palette.h"
+#include "program/color_table_setup.h"
+#include "program/startup.h"
+#include "values/palette.h"
 #include "functions/factorial_table.h"
 #include "host/headless/headless_host.h"
 #include "tests/launcher/fixture_bytes.h"

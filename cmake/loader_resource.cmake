@@ -5,12 +5,15 @@
 add_executable(loader_gen
   ${CMAKE_SOURCE_DIR}/tools/loader_gen/loader_gen.cpp
   ${CMAKE_SOURCE_DIR}/tools/loader_gen/loader_compress.cpp
-  ${CMAKE_SOURCE_DIR}/display/palette.cpp
-  ${CMAKE_SOURCE_DIR}/core/loader_stream.cpp)
+  ${CMAKE_SOURCE_DIR}/values/palette.cpp
+  ${CMAKE_SOURCE_DIR}/base/loader_stream.cpp)
 target_include_directories(loader_gen PRIVATE ${CMAKE_SOURCE_DIR})
 # The tool runs on every clean build: keep it optimised and free of the
 # sanitizer and fuzzer instrumentation that other configurations add.
-set_property(TARGET loader_gen PROPERTY COMPILE_OPTIONS -Wall -Wextra -Werror -O2)
+set_property(TARGET loader_gen PROPERTY COMPILE_OPTIONS -Wall -Wextra -O2)
+if(KOLVO_WERROR)
+  set_property(TARGET loader_gen APPEND PROPERTY COMPILE_OPTIONS -Werror)
+endif()
 set_property(TARGET loader_gen PROPERTY LINK_OPTIONS "")
 
 set(KOLVO_LOADER_RESOURCE_SOURCE ${CMAKE_BINARY_DIR}/generated/loader_resource.cpp)

@@ -3,7 +3,7 @@
 // layer. The routine table collects them through DisplayBindingGroups.
 #include <span>
 
-#include "core/routine_table.h"
+#include "base/routine_binding.h"
 
 namespace kolvo {
 

@@ -4,12 +4,12 @@
 // the coordinates.
 #include <cstdint>
 
-#include "core/code.h"
+#include "base/code.h"
 #include "display/display_bindings.h"
 #include "display/drawing.h"
 #include "display/frame_buffer.h"
-#include "display/palette.h"
-#include "functions/number_conversion.h"
+#include "values/palette.h"
+#include "base/number_conversion.h"
 #include "values/icon_value.h"
 #include "values/picture_value.h"
 

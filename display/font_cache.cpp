@@ -6,9 +6,9 @@
 #include <numbers>
 #include <string>
 
-#include "core/language.h"
-#include "core/startup.h"
-#include "functions/number_conversion.h"
+#include "base/language.h"
+#include "base/startup_state.h"
+#include "base/number_conversion.h"
 #include "host/code_page.h"
 
 namespace kolvo {

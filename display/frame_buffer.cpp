@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "core/memory_manager.h"
+#include "base/memory_manager.h"
 #include "display/renderer.h"
 #include "display/zoom.h"
 #include "input/message_loop.h"

@@ -5,10 +5,9 @@
 #include <limits>
 #include <string>
 
-#include "core/compiler.h"
-#include "core/language.h"
-#include "core/run.h"
-#include "core/startup.h"
+#include "base/language.h"
+#include "base/run_hooks.h"
+#include "base/startup_state.h"
 #include "display/font_cache.h"
 #include "display/frame_buffer.h"
 #include "display/renderer.h"
@@ -221,19 +220,6 @@ void ShowAfterConsole() {
 
 TextValue ConsoleTitle() { return MainWindow.caption; }
 
-// The caption of a new window: the name of the program's main function (the
-// last GLOBAL item whose data is LOCAL record 0).
-TextValue InitialCaption() {
-  const TreeSection& global = Compiler.global;
-  int32_t found = -1;
-  for (int32_t i = 0; i < global.count; ++i) {
-    const ProgramItem item = global.Item(i);
-    if (item.data_section == kRefLocal && item.data_index == 0) found = i;
-  }
-  if (found < 0) return TextValue();
-  return Stacks.texts.Get(global.Item(found).name_index);
-}
-
 }  // namespace
 
 // ---- the rules ---------------------------------------------------------------------
@@ -369,7 +355,7 @@ TextValue VideoModeListText(std::span<const VideoMode> list, const DisplayMetric
 
 // ---- the window ----------------------------------------------------------------------
 
-bool CreateMainWindow() {
+bool CreateMainWindow(const TextValue& caption) {
   Host& host = CurrentHost();
   MainWindowState& w = MainWindow;
   RefreshScreenMetrics();
@@ -380,7 +366,7 @@ bool CreateMainWindow() {
   w.next_window = Startup.foreground_window;
   if (Screen.width == 0) SetupScreen();
 
-  w.caption = InitialCaption();
+  w.caption = caption;
   w.pending_caption = w.caption;
   host.SetCharacterCodePage(Language.code_page);
   w.window = host.CreateMainWindow(ToUtf8(w.caption), w.style, w.ex_style, ComputeWindowRect());

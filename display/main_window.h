@@ -123,10 +123,11 @@ TextValue VideoModeListText(std::span<const VideoMode> list, const DisplayMetric
 
 // ---- the window -----------------------------------------------------------------
 
-// Creates the (hidden) window with its caption and status bar and installs
-// the window's hooks into the renderer, the message loop and the run step.
-// False when the host cannot make a window (the process then ends with 252).
-bool CreateMainWindow();
+// Creates the (hidden) window with its caption (the name of the program's
+// main function) and status bar and installs the window's hooks into the
+// renderer, the message loop and the run step. False when the host cannot
+// make a window (the process then ends with 252).
+bool CreateMainWindow(const TextValue& caption);
 // The outer rectangle of the normal window around the remembered centre.
 WindowRect ComputeWindowRect();
 // The WM_SIZE work: available size, zoom, display size and offset, repaint.

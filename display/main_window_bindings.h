@@ -3,7 +3,7 @@
 // elements. The routine table collects them through MainWindowBindingGroups.
 #include <span>
 
-#include "core/routine_table.h"
+#include "base/routine_binding.h"
 
 namespace kolvo {
 

@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cstring>
 
-#include "display/palette.h"
+#include "values/palette.h"
 #include "display/zoom.h"
-#include "functions/number_conversion.h"
+#include "base/number_conversion.h"
 #include "host/host.h"
 #include "input/message_loop.h"
 #include "values/program_stacks.h"

@@ -10,9 +10,9 @@
 // p1 and p2 set as for a sprite variable read or assignment.
 #include <span>
 
-#include "core/func_codes.h"
-#include "core/routine_table.h"
-#include "core/variable_access.h"
+#include "base/func_codes.h"
+#include "base/routine_binding.h"
+#include "base/variable_form.h"
 
 namespace kolvo {
 

@@ -4,10 +4,10 @@
 #include <cmath>
 #include <numbers>
 
-#include "core/code.h"
+#include "base/code.h"
 #include "display/frame_buffer.h"
 #include "display/renderer.h"
-#include "functions/number_conversion.h"
+#include "base/number_conversion.h"
 #include "input/message_loop.h"
 #include "values/map_value.h"
 #include "values/program_stacks.h"

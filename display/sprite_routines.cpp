@@ -3,7 +3,7 @@
 // two predefined sprites, scrolling and the sprite clip rectangle.
 #include <numbers>
 
-#include "core/code.h"
+#include "base/code.h"
 #include "display/sprite_bindings.h"
 #include "display/sprite_motion.h"
 #include "values/program_stacks.h"

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
-#include "core/memory_manager.h"
-#include "functions/number_conversion.h"
+#include "base/memory_manager.h"
+#include "base/number_conversion.h"
 
 namespace kolvo {
 

@@ -3,9 +3,9 @@
 #include <bit>
 #include <cstdint>
 
-#include "core/code.h"
+#include "base/code.h"
 #include "functions/function_bindings.h"
-#include "functions/number_conversion.h"
+#include "base/number_conversion.h"
 
 namespace kolvo {
 namespace {

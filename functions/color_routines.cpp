@@ -3,10 +3,10 @@
 // display routine and lives with the drawing layer.
 #include <cstdint>
 
-#include "core/code.h"
-#include "display/palette.h"
+#include "base/code.h"
+#include "values/palette.h"
 #include "functions/function_bindings.h"
-#include "functions/number_conversion.h"
+#include "base/number_conversion.h"
 
 namespace kolvo {
 namespace {

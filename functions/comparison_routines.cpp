@@ -8,7 +8,7 @@
 // succeed and the others fail.
 #include <cstdint>
 
-#include "core/code.h"
+#include "base/code.h"
 #include "functions/function_bindings.h"
 #include "values/icon_value.h"
 #include "values/map_value.h"

@@ -4,7 +4,7 @@
 // the cursor past all the rest.
 #include <cstdint>
 
-#include "core/code.h"
+#include "base/code.h"
 #include "functions/function_bindings.h"
 
 namespace kolvo {

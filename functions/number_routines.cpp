@@ -7,10 +7,10 @@
 #include <cstdint>
 #include <numbers>
 
-#include "core/code.h"
+#include "base/code.h"
 #include "functions/factorial_table.h"
 #include "functions/function_bindings.h"
-#include "functions/number_conversion.h"
+#include "base/number_conversion.h"
 #include "functions/random_generator.h"
 #include "values/number_text.h"
 #include "values/picture_value.h"

@@ -1,5 +1,5 @@
 // The element routines of the keyboard and the mouse.
-#include "core/code.h"
+#include "base/code.h"
 #include "input/input_bindings.h"
 #include "input/keyboard.h"
 #include "input/mouse.h"

@@ -1,7 +1,7 @@
 #include "input/keyboard.h"
 
-#include "core/code.h"
-#include "functions/number_conversion.h"
+#include "base/code.h"
+#include "base/number_conversion.h"
 #include "input/message_loop.h"
 #include "input/mouse.h"
 #include "system/console.h"

@@ -11,8 +11,8 @@
 // window procedures, the mouse position). An empty slot does nothing.
 #include <cstdint>
 
-#include "core/code.h"
-#include "functions/number_conversion.h"  // kTicksPerSecond, NumberToTicks
+#include "base/code.h"
+#include "base/number_conversion.h"  // kTicksPerSecond, NumberToTicks
 #include "host/host.h"
 
 namespace kolvo {

@@ -2,10 +2,10 @@
 
 #include <algorithm>
 
-#include "core/memory_manager.h"
+#include "base/memory_manager.h"
 #include "display/frame_buffer.h"
 #include "display/zoom.h"
-#include "functions/number_conversion.h"
+#include "base/number_conversion.h"
 #include "input/message_loop.h"
 #include "values/icon_cursor.h"
 

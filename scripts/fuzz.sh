@@ -4,7 +4,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds=${1:-60}
 build_dir=build-fuzz
-CC=clang CXX=clang++ cmake -S . -B "$build_dir" -G Ninja -DKOLVO_FUZZ=ON -DKOLVO_TESTS=OFF -DKOLVO_BENCH=OFF \
+CC=clang CXX=clang++ cmake -S . -B "$build_dir" -G Ninja -DKOLVO_FUZZ=ON -DKOLVO_WERROR=ON -DKOLVO_TESTS=OFF -DKOLVO_BENCH=OFF \
   -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build "$build_dir" -j "$(nproc)"
 shopt -s nullglob

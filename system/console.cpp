@@ -3,10 +3,10 @@
 #include <cmath>
 #include <string>
 
-#include "core/code.h"
-#include "core/language.h"
-#include "core/process_launch.h"
-#include "core/startup.h"
+#include "base/code.h"
+#include "base/language.h"
+#include "system/process_launch.h"
+#include "base/startup_state.h"
 #include "host/code_page.h"
 #include "host/host.h"
 

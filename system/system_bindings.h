@@ -3,7 +3,7 @@
 // per routine file. The routine table collects them all.
 #include <span>
 
-#include "core/routine_table.h"
+#include "base/routine_binding.h"
 
 namespace kolvo {
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "core/memory_manager.h"
+#include "base/memory_manager.h"
 
 namespace kolvo {
 

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "core/memory_manager.h"
+#include "base/memory_manager.h"
 #include "values/icon_value.h"
 #include "values/map_value.h"
 #include "values/picture_value.h"

@@ -5,7 +5,7 @@
 #include <array>
 #include <cstdint>
 
-#include "display/palette.h"
+#include "values/palette.h"
 #include "values/icon_value.h"
 
 namespace kolvo {

@@ -2,8 +2,8 @@
 // cell of any map.
 #include <cstdint>
 
-#include "core/code.h"
-#include "functions/number_conversion.h"
+#include "base/code.h"
+#include "base/number_conversion.h"
 #include "values/icon_value.h"
 #include "values/map_value.h"
 #include "values/value_bindings.h"

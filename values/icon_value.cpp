@@ -3,7 +3,7 @@
 #include <cstring>
 #include <new>
 
-#include "core/memory_manager.h"
+#include "base/memory_manager.h"
 #include "values/image_codec.h"
 
 namespace kolvo {

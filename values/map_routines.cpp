@@ -3,8 +3,8 @@
 // operand stands for map 0, the scene.
 #include <cstdint>
 
-#include "core/code.h"
-#include "functions/number_conversion.h"
+#include "base/code.h"
+#include "base/number_conversion.h"
 #include "values/map_value.h"
 #include "values/program_stacks.h"
 #include "values/value_bindings.h"

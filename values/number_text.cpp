@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "core/language.h"
+#include "base/language.h"
 
 namespace kolvo {
 namespace {

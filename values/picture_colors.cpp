@@ -3,7 +3,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "display/palette.h"
+#include "values/palette.h"
 #include "values/picture_ops_internal.h"
 #include "values/picture_value.h"
 

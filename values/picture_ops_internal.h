@@ -3,7 +3,7 @@
 #include <cmath>
 #include <cstdint>
 
-#include "core/memory_manager.h"
+#include "base/memory_manager.h"
 #include "values/picture_value.h"
 
 namespace kolvo::picture_internal {

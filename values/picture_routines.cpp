@@ -4,9 +4,9 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "core/code.h"
-#include "display/palette.h"
-#include "functions/number_conversion.h"
+#include "base/code.h"
+#include "values/palette.h"
+#include "base/number_conversion.h"
 #include "values/icon_value.h"
 #include "values/map_value.h"
 #include "values/picture_value.h"

@@ -3,7 +3,7 @@
 #include <climits>
 #include <cstring>
 
-#include "core/memory_manager.h"
+#include "base/memory_manager.h"
 #include "values/icon_value.h"
 #include "values/image_codec.h"
 #include "values/map_value.h"

@@ -6,8 +6,8 @@
 // the program is loaded; constructing it allocates nothing.
 #include <cstdint>
 
-#include "sound/music_value.h"
-#include "sound/sound_value.h"
+#include "values/music_value.h"
+#include "values/sound_value.h"
 #include "values/icon_value.h"
 #include "values/list_descriptor.h"
 #include "values/map_value.h"

@@ -4,9 +4,9 @@
 #include <cmath>
 #include <cstring>
 
-#include "core/little_endian.h"
-#include "core/memory_manager.h"
-#include "display/palette.h"
+#include "base/little_endian.h"
+#include "base/memory_manager.h"
+#include "values/palette.h"
 #include "values/image_codec.h"
 
 namespace kolvo {

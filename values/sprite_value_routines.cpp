@@ -4,8 +4,8 @@
 // position rounded, as everywhere else a sprite's cell is taken.
 #include <cstdint>
 
-#include "core/code.h"
-#include "functions/number_conversion.h"
+#include "base/code.h"
+#include "base/number_conversion.h"
 #include "values/map_value.h"
 #include "values/program_stacks.h"
 #include "values/sprite_value.h"

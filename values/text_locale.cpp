@@ -7,8 +7,8 @@
 #include <cstdio>
 #include <cstring>
 
-#include "core/language.h"
-#include "core/memory_manager.h"
+#include "base/language.h"
+#include "base/memory_manager.h"
 
 namespace kolvo::text_locale {
 namespace {

@@ -5,10 +5,10 @@
 // and then editing it is safe: the caller's handle is the routine's own.
 #include <cstdint>
 
-#include "core/code.h"
-#include "core/startup.h"
-#include "functions/date_routines.h"
-#include "functions/number_conversion.h"
+#include "base/code.h"
+#include "values/program_texts.h"
+#include "base/calendar.h"
+#include "base/number_conversion.h"
 #include "values/number_text.h"
 #include "values/text_value.h"
 #include "values/value_bindings.h"
@@ -26,9 +26,9 @@ void EmptyText(TextValue& result) { result.ResetToEmpty(); }
 
 void NewLine(TextValue& result) { result = TextValue::FromBytes("\r\n", 2); }
 
-void CommandLine(TextValue& result) { result = Startup.command_line; }
+void CommandLine(TextValue& result) { result = ProcessTexts.command_line; }
 
-void ExecutablePath(TextValue& result) { result = Startup.executable_path; }
+void ExecutablePath(TextValue& result) { result = ProcessTexts.executable_path; }
 
 void CurrentDirectory(TextValue& result) { result = TextValue::CurrentDirectory(); }
 
@@ -236,7 +236,7 @@ TextValue CommandLineParameter(const TextValue& line, int32_t index) {
 
 void CommandLineParameterText(TextValue& result) {
   const int32_t index = EvaluateInteger();
-  result = CommandLineParameter(Startup.command_line, index);
+  result = CommandLineParameter(ProcessTexts.command_line, index);
 }
 
 constexpr TextRoutine kNone = nullptr;

@@ -9,7 +9,7 @@
 #include <cstring>
 #include <utility>
 
-#include "core/memory_manager.h"
+#include "base/memory_manager.h"
 #include "values/text_locale.h"
 
 namespace kolvo {

@@ -6,7 +6,7 @@
 // out by the compiler (core/variable_access.h) and are not bound here.
 #include <span>
 
-#include "core/routine_table.h"
+#include "base/routine_binding.h"
 
 namespace kolvo {
 

@@ -20,8 +20,8 @@
 #include <type_traits>
 #include <utility>
 
-#include "core/exit_routine.h"
-#include "core/memory_manager.h"
+#include "base/exit_routine.h"
+#include "base/memory_manager.h"
 
 namespace kolvo {
 

@@ -273,28 +273,30 @@ void ScriptedInput::Post(const ScriptEvent& event, MessageQueue& queue) {
     case ScriptEventKind::kKeyDown:
     case ScriptEventKind::kKeyUp: {
       const bool press = event.kind == ScriptEventKind::kKeyDown;
+      // The parser keeps key codes below 256; the mask lets the compiler see it.
+      const uint32_t vk = event.code & 0xFF;
       const bool extended = (event.key_data & kExtendedBit) != 0;
       // The one-sided code of a modifier, which the state is kept by.
-      uint32_t sided = event.code;
-      if (event.code == kVkShift) {
+      uint32_t sided = vk;
+      if (vk == kVkShift) {
         sided = (event.key_data & 0xFF) == kScanRightShift ? kVkRightShift : kVkLeftShift;
-      } else if (event.code == kVkControl) {
+      } else if (vk == kVkControl) {
         sided = extended ? kVkRightControl : kVkLeftControl;
-      } else if (event.code == kVkMenu) {
+      } else if (vk == kVkMenu) {
         sided = extended ? kVkRightMenu : kVkLeftMenu;
       }
       const bool was_down = down_[sided];
       const bool alt_held = IsKeyDown(kVkMenu);
       const bool ctrl_held = IsKeyDown(kVkControl);
       if (press && !was_down) {
-        toggled_[event.code] = !toggled_[event.code];
-        if (sided != event.code) toggled_[sided] = !toggled_[sided];
+        toggled_[vk] = !toggled_[vk];
+        if (sided != vk) toggled_[sided] = !toggled_[sided];
       }
       down_[sided] = press;
-      if (sided != event.code) down_[event.code] = IsKeyDown(event.code);
+      if (sided != vk) down_[vk] = IsKeyDown(vk);
       // Alt, F10 and keys pressed with Alt alone are system keys.
       const bool system =
-          event.code == kVkMenu || event.code == kVkF10 || (alt_held && !ctrl_held);
+          vk == kVkMenu || vk == kVkF10 || (alt_held && !ctrl_held);
       intptr_t data = 1 | (static_cast<intptr_t>(event.key_data & 0xFF) << 16);
       if (extended) data |= kKeyDataExtended;
       if (press) {
@@ -304,7 +306,7 @@ void ScriptedInput::Post(const ScriptEvent& event, MessageQueue& queue) {
       }
       const uint32_t kind = press ? (system ? WM_SYSKEYDOWN : WM_KEYDOWN)
                                   : (system ? WM_SYSKEYUP : WM_KEYUP);
-      queue.Post(HostMessage{kNoWindow, kind, event.code, data});
+      queue.Post(HostMessage{kNoWindow, kind, vk, data});
       break;
     }
     case ScriptEventKind::kChar:

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "core/memory_manager.h"
-#include "core/startup.h"
+#include "base/memory_manager.h"
+#include "program/startup.h"
 #include "host/headless/headless_host.h"
 #include "values/empty_values.h"
 

@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "display/palette.h"
+#include "values/palette.h"
 #include "display/renderer.h"
 #include "display/zoom.h"
 #include "host/headless/headless_host.h"

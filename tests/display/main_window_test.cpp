@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "core/memory_manager.h"
-#include "core/startup.h"
+#include "base/memory_manager.h"
+#include "program/startup.h"
 #include "display/frame_buffer.h"
-#include "display/palette.h"
+#include "values/palette.h"
 #include "display/renderer.h"
 #include "display/zoom.h"
 #include "host/headless/headless_host.h"
@@ -308,7 +308,7 @@ class MainWindowTest : public ::testing::Test {
     SetCurrentHost(nullptr);
   }
   void Create() {
-    ASSERT_TRUE(CreateMainWindow());
+    ASSERT_TRUE(CreateMainWindow(TextValue()));
     ShowMainWindow();
   }
   void SetClientSize(int32_t w, int32_t h) {

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "display/frame_buffer.h"
-#include "display/palette.h"
+#include "values/palette.h"
 #include "display/zoom.h"
 #include "host/headless/headless_host.h"
 #include "input/message_loop.h"

@@ -8,9 +8,9 @@
 #include <numbers>
 #include <vector>
 
-#include "core/memory_manager.h"
+#include "base/memory_manager.h"
 #include "display/frame_buffer.h"
-#include "display/palette.h"
+#include "values/palette.h"
 #include "display/renderer.h"
 #include "display/sprite_bindings.h"
 #include "host/headless/headless_host.h"

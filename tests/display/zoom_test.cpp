@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "display/frame_buffer.h"
-#include "display/palette.h"
+#include "values/palette.h"
 #include "tests/support/value_environments.h"
 #include "values/program_stacks.h"
 

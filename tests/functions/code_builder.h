@@ -12,9 +12,9 @@
 #include <string>
 #include <vector>
 
-#include "core/code.h"
-#include "core/func_codes.h"
-#include "core/routine_table.h"
+#include "base/code.h"
+#include "base/func_codes.h"
+#include "program/routine_table.h"
 #include "functions/function_bindings.h"
 #include "values/icon_value.h"
 #include "values/map_value.h"

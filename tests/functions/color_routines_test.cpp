@@ -3,7 +3,7 @@
 #include <limits>
 #include <vector>
 
-#include "display/palette.h"
+#include "values/palette.h"
 #include "tests/functions/code_builder.h"
 #include "tests/support/value_environments.h"
 

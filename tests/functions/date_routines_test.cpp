@@ -1,4 +1,4 @@
-#include "functions/date_routines.h"
+#include "base/calendar.h"
 
 #include <gtest/gtest.h>
 

@@ -6,7 +6,7 @@
 #include <utility>
 #include <vector>
 
-#include "core/func_codes.h"
+#include "base/func_codes.h"
 
 namespace kolvo {
 namespace {

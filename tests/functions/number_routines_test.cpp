@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "core/memory_manager.h"
+#include "base/memory_manager.h"
 #include "functions/factorial_table.h"
 #include "functions/random.h"
 #include "tests/functions/code_builder.h"

@@ -4,8 +4,8 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "core/container.h"
-#include "core/executable_image.h"
+#include "base/container.h"
+#include "base/executable_image.h"
 
 namespace {
 

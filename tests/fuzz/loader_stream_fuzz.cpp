@@ -7,7 +7,7 @@
 #include <memory>
 #include <vector>
 
-#include "core/loader_stream.h"
+#include "base/loader_stream.h"
 #include "tools/loader_gen/loader_compress.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t n) {

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "core/memory_manager.h"
+#include "base/memory_manager.h"
 #include "host/headless/headless_host.h"
 #include "input/input_bindings.h"
 #include "input/message_loop.h"

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "core/container.h"
+#include "base/container.h"
 
 namespace kolvo::fixtures {
 

@@ -10,7 +10,7 @@
 #include <string>
 #include <string_view>
 
-#include "core/executable_image.h"
+#include "base/executable_image.h"
 #include "tests/launcher/fixture_bytes.h"
 
 namespace {

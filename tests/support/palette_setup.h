@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "core/memory_manager.h"
-#include "display/palette.h"
+#include "base/memory_manager.h"
+#include "values/palette.h"
 #include "values/empty_values.h"
 
 namespace kolvo::test {

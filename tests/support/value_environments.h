@@ -3,7 +3,7 @@
 // it needs with ::testing::AddGlobalTestEnvironment.
 #include <gtest/gtest.h>
 
-#include "core/memory_manager.h"
+#include "base/memory_manager.h"
 #include "tests/support/palette_setup.h"
 #include "values/empty_values.h"
 

@@ -9,9 +9,9 @@
 #include <memory>
 #include <string>
 
-#include "core/code.h"
-#include "core/language.h"
-#include "core/startup.h"
+#include "base/code.h"
+#include "base/language.h"
+#include "program/startup.h"
 #include "host/headless/headless_host.h"
 #include "system/file_error.h"
 #include "system/system_bindings.h"

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "display/palette.h"
+#include "values/palette.h"
 #include "tools/builder/program_assembler.h"
 #include "tools/builder/source_parser.h"
 #include "values/image_codec.h"

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "core/text_scrambling.h"
+#include "base/text_scrambling.h"
 #include "tools/builder/container_format.h"
 
 namespace kolvo::builder {

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "core/func_codes.h"
+#include "base/func_codes.h"
 #include "tools/builder/program_assembler.h"
 #include "tools/builder/source_parser.h"
 #include "values/image_codec.h"

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <vector>
 
-#include "display/palette.h"
+#include "values/palette.h"
 #include "tests/support/value_environments.h"
 
 namespace kolvo {

@@ -14,7 +14,7 @@
 
 #include <unistd.h>
 
-#include "display/palette.h"
+#include "values/palette.h"
 #include "tests/support/value_environments.h"
 #include "values/byte_stream.h"
 #include "values/image_codec.h"

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "core/language.h"
-#include "core/memory_manager.h"
+#include "base/language.h"
+#include "base/memory_manager.h"
 #include "values/text_value.h"
 
 namespace kolvo {

@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "core/language.h"
-#include "core/startup.h"
-#include "functions/date_routines.h"
+#include "base/language.h"
+#include "program/startup.h"
+#include "base/calendar.h"
 #include "tests/functions/code_builder.h"
 #include "tests/support/value_environments.h"
 #include "values/value_bindings.h"
@@ -249,15 +249,15 @@ TEST(TextRoutines, DatesAndTimesAreFormattedWithPaddedFields) {
 class CommandLineTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    saved_line_ = Startup.command_line;
-    saved_path_ = Startup.executable_path;
+    saved_line_ = ProcessTexts.command_line;
+    saved_path_ = ProcessTexts.executable_path;
   }
   void TearDown() override {
-    Startup.command_line = saved_line_;
-    Startup.executable_path = saved_path_;
+    ProcessTexts.command_line = saved_line_;
+    ProcessTexts.executable_path = saved_path_;
   }
   void SetLine(const std::string& line) {
-    Startup.command_line = TextValue::FromBytes(line.data(), static_cast<int32_t>(line.size()));
+    ProcessTexts.command_line = TextValue::FromBytes(line.data(), static_cast<int32_t>(line.size()));
   }
   TextValue saved_line_;
   TextValue saved_path_;
@@ -297,7 +297,7 @@ TEST_F(CommandLineTest, ParametersAreSplitAtBlanksOutsideQuotes) {
 
 TEST_F(CommandLineTest, WholeLineAndExecutablePath) {
   SetLine("\"my app\" -x");
-  Startup.executable_path = TextValue::FromString("/opt/kolvo/my app");
+  ProcessTexts.executable_path = TextValue::FromString("/opt/kolvo/my app");
   EXPECT_EQ(RunText(T(244, {})), "\"my app\" -x");
   EXPECT_EQ(RunText(T(581, {})), "/opt/kolvo/my app");
 }

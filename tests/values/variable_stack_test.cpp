@@ -6,8 +6,8 @@
 #include <set>
 #include <vector>
 
-#include "core/memory_manager.h"
-#include "core/memory_manager_debug.h"
+#include "base/memory_manager.h"
+#include "base/memory_manager_debug.h"
 #include "values/list_descriptor.h"
 #include "values/shared_data.h"
 

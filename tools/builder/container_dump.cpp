@@ -6,11 +6,11 @@
 #include <sstream>
 #include <vector>
 
-#include "core/executable_image.h"
-#include "core/func_codes.h"
-#include "core/little_endian.h"
-#include "core/text_scrambling.h"
-#include "display/palette.h"
+#include "base/executable_image.h"
+#include "base/func_codes.h"
+#include "base/little_endian.h"
+#include "base/text_scrambling.h"
+#include "values/palette.h"
 #include "tools/builder/container_format.h"
 #include "tools/builder/text_encoding.h"
 #include "values/image_codec.h"

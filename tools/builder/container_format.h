@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "core/container.h"
+#include "base/container.h"
 
 namespace kolvo::builder {
 

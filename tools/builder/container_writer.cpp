@@ -1,8 +1,8 @@
 #include <cstring>
 #include <stdexcept>
 
-#include "core/text_scrambling.h"
-#include "display/palette.h"
+#include "base/text_scrambling.h"
+#include "values/palette.h"
 #include "tools/builder/container_format.h"
 
 namespace kolvo::builder {

@@ -7,7 +7,7 @@
 #include <fstream>
 #include <iterator>
 
-#include "core/executable_image.h"
+#include "base/executable_image.h"
 
 namespace kolvo::builder {
 

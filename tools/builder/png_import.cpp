@@ -6,7 +6,7 @@
 #include <cstring>
 #include <mutex>
 
-#include "display/palette.h"
+#include "values/palette.h"
 #include "values/image_codec.h"
 
 namespace kolvo::builder {

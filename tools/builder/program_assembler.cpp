@@ -5,7 +5,7 @@
 #include <map>
 #include <set>
 
-#include "core/func_codes.h"
+#include "base/func_codes.h"
 #include "tools/builder/asset_loader.h"
 #include "tools/builder/png_import.h"
 #include "tools/builder/text_encoding.h"

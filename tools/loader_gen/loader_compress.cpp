@@ -4,7 +4,7 @@
 #include <array>
 #include <limits>
 
-#include "core/loader_stream.h"
+#include "base/loader_stream.h"
 
 namespace kolvo {
 namespace {

@@ -1,0 +1,494 @@
+#include "base/memory_manager.h"
+
+#include <sys/mman.h>
+
+#include <algorithm>
+#include <bit>
+#include <cstdlib>
+#include <cstring>
+
+#include "base/exit_routine.h"
+#include "base/memory_manager_debug.h"
+
+namespace kolvo::memory {
+namespace {
+
+using debug::kFirstRegionNumber;
+using debug::kLastRegionNumber;
+using debug::kPageBytes;
+using debug::kRegionBytes;
+
+constexpr int kRegionSearchTries = 1919;
+constexpr int kDescriptorsPerRegion = 256;  // descriptor 0 is the region header
+constexpr int kClassCount = 10;
+constexpr int64_t kLargestClassBytes = 4096;
+constexpr size_t kRangeBytes = (kLastRegionNumber + 1) * kRegionBytes;
+constexpr uint32_t kNoClass = 0xFFFFFFFFu;
+constexpr uint32_t kNone = 0;  // no link: offset 0 lies in region 0, which is never used
+
+// Resize keeps a heap block in the heap above this size.
+constexpr int64_t kHeapResizeInPlaceAbove = 2048;
+
+// No heap could serve more than this; refusing it up front keeps the rounding
+// below free of overflow.
+constexpr int64_t kLargestHeapRequest = int64_t{1} << 40;
+
+// Links are 32-bit offsets from the range base, so that descriptors stay at
+// 16 bytes and an 8-byte block can hold both links of the free list.
+struct PageDescriptor {
+  uint32_t next;  // free-descriptor list; in descriptor 0: the region's pages in use
+  uint32_t prev;
+  uint32_t size_class;     // class index owning the page, kNoClass when not committed
+  int32_t blocks_in_use;   // always 0 in descriptor 0, so frees into it are ignored
+};
+static_assert(sizeof(PageDescriptor) == 16);
+static_assert(kDescriptorsPerRegion * sizeof(PageDescriptor) == kPageBytes);
+
+struct SizeClass {
+  uint32_t free_head = kNone;  // offset of the first free block
+  uint32_t kept_page = kNone;  // offset of the descriptor of the kept empty page
+};
+
+// Heap blocks carry their rounded size in front, so the heap size of a block
+// is the size it was asked for, as the sizes above promise.
+struct alignas(16) HeapHeader {
+  uint64_t size;
+  uint64_t unused;
+};
+static_assert(sizeof(HeapHeader) == 16);
+
+struct State {
+  bool initialised = false;
+  bool lazily_tried = false;
+  bool heap_destroyed = false;
+  void* mapping = nullptr;
+  uint8_t* base = nullptr;  // 1 MB aligned; region i starts at base + i MB
+  uint8_t* region_table = nullptr;
+  SizeClass classes[kClassCount];
+  uint32_t free_descriptors = kNone;
+  int kept_region = -1;
+  int next_region = kFirstRegionNumber;
+};
+
+State g;
+
+size_t ClassBytes(uint32_t size_class) { return size_t{8} << size_class; }
+
+uint32_t ClassIndex(int64_t n) {
+  if (n <= 8) return 0;
+  return static_cast<uint32_t>(std::bit_width(static_cast<uint64_t>(n - 1)) - 3);
+}
+
+int64_t HeapRounded(int64_t n) { return (n + 255) & ~int64_t{255}; }
+
+uint32_t ToOffset(const void* p) {
+  return static_cast<uint32_t>(static_cast<const uint8_t*>(p) - g.base);
+}
+uint8_t* FromOffset(uint32_t offset) { return g.base + offset; }
+
+int RegionNumber(uint32_t offset) { return static_cast<int>(offset >> 20); }
+uint8_t* RegionStart(int region) { return g.base + size_t(region) * kRegionBytes; }
+
+// -1 for addresses outside the reserved range (heap blocks).
+int RegionOfAddress(const void* p) {
+  if (g.base == nullptr) return -1;
+  auto a = reinterpret_cast<uintptr_t>(p);
+  auto b = reinterpret_cast<uintptr_t>(g.base);
+  if (a < b || a - b >= kRangeBytes) return -1;
+  return static_cast<int>((a - b) >> 20);
+}
+
+PageDescriptor* DescriptorAt(uint32_t offset) {
+  return reinterpret_cast<PageDescriptor*>(FromOffset(offset));
+}
+
+// The descriptor of address a: region base + ((a >> 8) AND 0xFF0).
+uint32_t DescriptorOffsetOf(const void* p) {
+  uint32_t offset = ToOffset(p);
+  return (offset & ~uint32_t(kRegionBytes - 1)) | ((offset >> 8) & 0xFF0);
+}
+
+PageDescriptor* RegionHeader(int region) {
+  return reinterpret_cast<PageDescriptor*>(RegionStart(region));
+}
+uint32_t& PagesInUseOf(int region) { return RegionHeader(region)->next; }
+
+uint32_t PageOffsetOfDescriptor(uint32_t descriptor) {
+  uint32_t region_offset = descriptor & ~uint32_t(kRegionBytes - 1);
+  uint32_t index = (descriptor & (kRegionBytes - 1)) >> 4;
+  return region_offset + index * uint32_t(kPageBytes);
+}
+
+// --- memory of the reserved range -----------------------------------------
+
+bool Commit(void* page, size_t bytes) {
+  return mprotect(page, bytes, PROT_READ | PROT_WRITE) == 0;
+}
+
+void Decommit(void* page, size_t bytes) {
+  madvise(page, bytes, MADV_DONTNEED);
+  // A failed protect leaves the page readable but zeroed, which is harmless.
+  mprotect(page, bytes, PROT_NONE);
+}
+
+// --- links stored in free blocks ------------------------------------------
+
+uint32_t BlockLink(uint32_t block, int word) {
+  uint32_t value;
+  std::memcpy(&value, FromOffset(block) + 4 * word, 4);
+  return value;
+}
+void SetBlockLink(uint32_t block, int word, uint32_t value) {
+  std::memcpy(FromOffset(block) + 4 * word, &value, 4);
+}
+constexpr int kNextWord = 0;
+constexpr int kPrevWord = 1;
+
+void PushFreeBlock(SizeClass& c, uint32_t block) {
+  SetBlockLink(block, kNextWord, c.free_head);
+  SetBlockLink(block, kPrevWord, kNone);
+  if (c.free_head != kNone) SetBlockLink(c.free_head, kPrevWord, block);
+  c.free_head = block;
+}
+
+void UnlinkFreeBlock(SizeClass& c, uint32_t block) {
+  uint32_t next = BlockLink(block, kNextWord);
+  uint32_t prev = BlockLink(block, kPrevWord);
+  if (prev != kNone) {
+    SetBlockLink(prev, kNextWord, next);
+  } else {
+    c.free_head = next;
+  }
+  if (next != kNone) SetBlockLink(next, kPrevWord, prev);
+}
+
+// --- the free-descriptor list ---------------------------------------------
+
+void PushFreeDescriptor(uint32_t descriptor) {
+  PageDescriptor* d = DescriptorAt(descriptor);
+  d->next = g.free_descriptors;
+  d->prev = kNone;
+  if (g.free_descriptors != kNone) DescriptorAt(g.free_descriptors)->prev = descriptor;
+  g.free_descriptors = descriptor;
+}
+
+void UnlinkFreeDescriptor(uint32_t descriptor) {
+  PageDescriptor* d = DescriptorAt(descriptor);
+  if (d->prev != kNone) {
+    DescriptorAt(d->prev)->next = d->next;
+  } else {
+    g.free_descriptors = d->next;
+  }
+  if (d->next != kNone) DescriptorAt(d->next)->prev = d->prev;
+  d->next = d->prev = kNone;
+}
+
+// --- regions --------------------------------------------------------------
+
+bool CreateRegion() {
+  for (int tries = 0; tries < kRegionSearchTries; ++tries) {
+    int region = g.next_region;
+    g.next_region = region >= kLastRegionNumber ? kFirstRegionNumber : region + 1;
+    if (g.region_table[region] != 0) continue;
+    // The whole range is reserved already; reserving a region is marking it.
+    uint8_t* start = RegionStart(region);
+    if (!Commit(start, kPageBytes)) return false;
+    g.region_table[region] = 1;
+    auto* descriptors = reinterpret_cast<PageDescriptor*>(start);
+    for (int k = 0; k < kDescriptorsPerRegion; ++k) {
+      descriptors[k] = PageDescriptor{kNone, kNone, kNoClass, 0};
+    }
+    g.kept_region = region;
+    // In front of the list, page 1 first, so pages are taken in address order.
+    uint32_t region_offset = ToOffset(start);
+    for (int k = kDescriptorsPerRegion - 1; k >= 1; --k) {
+      PushFreeDescriptor(region_offset + uint32_t(k) * sizeof(PageDescriptor));
+    }
+    return true;
+  }
+  return false;
+}
+
+void ReleaseRegion(int region) {
+  uint32_t region_offset = ToOffset(RegionStart(region));
+  for (int k = 1; k < kDescriptorsPerRegion; ++k) {
+    UnlinkFreeDescriptor(region_offset + uint32_t(k) * sizeof(PageDescriptor));
+  }
+  g.region_table[region] = 0;
+  // The whole MB, so that a page whose protect failed earlier is covered too.
+  Decommit(RegionStart(region), kRegionBytes);
+}
+
+// --- pages ----------------------------------------------------------------
+
+bool GivePage(uint32_t size_class) {
+  if (g.free_descriptors == kNone && !CreateRegion()) return false;
+  uint32_t descriptor = g.free_descriptors;
+  uint32_t page = PageOffsetOfDescriptor(descriptor);
+  if (!Commit(FromOffset(page), kPageBytes)) return false;
+  int region = RegionNumber(descriptor);
+  ++PagesInUseOf(region);
+  if (g.kept_region == region) g.kept_region = -1;
+  UnlinkFreeDescriptor(descriptor);
+  PageDescriptor* d = DescriptorAt(descriptor);
+  d->size_class = size_class;
+  d->blocks_in_use = 0;
+
+  // The blocks, in address order, in front of the class's free list.
+  SizeClass& c = g.classes[size_class];
+  uint32_t size = uint32_t(ClassBytes(size_class));
+  uint32_t count = uint32_t(kPageBytes) / size;
+  for (uint32_t i = 0; i < count; ++i) {
+    uint32_t block = page + i * size;
+    SetBlockLink(block, kNextWord, i + 1 < count ? block + size : c.free_head);
+    SetBlockLink(block, kPrevWord, i > 0 ? block - size : kNone);
+  }
+  if (c.free_head != kNone) SetBlockLink(c.free_head, kPrevWord, page + (count - 1) * size);
+  c.free_head = page;
+  c.kept_page = descriptor;
+  return true;
+}
+
+void ReleasePage(uint32_t descriptor) {
+  PageDescriptor* d = DescriptorAt(descriptor);
+  SizeClass& c = g.classes[d->size_class];
+  uint32_t page = PageOffsetOfDescriptor(descriptor);
+  uint32_t size = uint32_t(ClassBytes(d->size_class));
+  for (uint32_t block = page; block < page + kPageBytes; block += size) {
+    UnlinkFreeBlock(c, block);
+  }
+  Decommit(FromOffset(page), kPageBytes);
+  d->size_class = kNoClass;
+  d->blocks_in_use = 0;
+  PushFreeDescriptor(descriptor);
+  int region = RegionNumber(descriptor);
+  if (--PagesInUseOf(region) == 0) {
+    if (g.kept_region >= 0 && g.kept_region != region) ReleaseRegion(g.kept_region);
+    g.kept_region = region;
+  }
+}
+
+// --- small blocks ---------------------------------------------------------
+
+void* TakeBlock(uint32_t size_class) {
+  if (g.base == nullptr) return nullptr;
+  SizeClass& c = g.classes[size_class];
+  if (c.free_head == kNone && !GivePage(size_class)) return nullptr;
+  uint32_t block = c.free_head;
+  UnlinkFreeBlock(c, block);
+  uint32_t descriptor = DescriptorOffsetOf(FromOffset(block));
+  ++DescriptorAt(descriptor)->blocks_in_use;
+  if (c.kept_page == descriptor) c.kept_page = kNone;
+  return FromOffset(block);
+}
+
+// The descriptor of a live small block starting at p, or null when p is no
+// such block (middle of a block, a free page, the descriptor page).
+PageDescriptor* LiveBlockDescriptor(const void* p) {
+  PageDescriptor* d = DescriptorAt(DescriptorOffsetOf(p));
+  if (d->blocks_in_use <= 0 || d->size_class >= kClassCount) return nullptr;
+  if (reinterpret_cast<uintptr_t>(p) % ClassBytes(d->size_class) != 0) return nullptr;
+  return d;
+}
+
+void FreeSmall(void* p) {
+  PageDescriptor* d = LiveBlockDescriptor(p);
+  if (d == nullptr) return;
+  SizeClass& c = g.classes[d->size_class];
+  PushFreeBlock(c, ToOffset(p));
+  if (--d->blocks_in_use == 0) {
+    uint32_t descriptor = DescriptorOffsetOf(p);
+    if (c.kept_page != kNone && c.kept_page != descriptor) ReleasePage(c.kept_page);
+    c.kept_page = descriptor;
+  }
+}
+
+// --- heap blocks ----------------------------------------------------------
+
+HeapHeader* HeaderOf(void* p) {
+  return reinterpret_cast<HeapHeader*>(static_cast<uint8_t*>(p) - sizeof(HeapHeader));
+}
+
+void* HeapAllocate(int64_t n) {
+  if (n > kLargestHeapRequest) OutOfMemory();
+  int64_t size = HeapRounded(n);
+  void* raw = std::malloc(size_t(size) + sizeof(HeapHeader));
+  if (raw == nullptr) OutOfMemory();
+  auto* header = static_cast<HeapHeader*>(raw);
+  header->size = uint64_t(size);
+  header->unused = 0;
+  return header + 1;
+}
+
+void HeapFree(void* p) {
+  // The process is ending: nothing needs to go back any more.
+  if (g.heap_destroyed) return;
+  std::free(HeaderOf(p));
+}
+
+void* HeapResize(void* p, int64_t n) {
+  if (n > kLargestHeapRequest) OutOfMemory();
+  int64_t size = HeapRounded(n);
+  void* raw = std::realloc(HeaderOf(p), size_t(size) + sizeof(HeapHeader));
+  if (raw == nullptr) OutOfMemory();
+  auto* header = static_cast<HeapHeader*>(raw);
+  header->size = uint64_t(size);
+  return header + 1;
+}
+
+// Allocations may come before start-up's Initialise (static constructors);
+// without a range every request goes to the heap.
+void EnsureInitialised() {
+  if (g.initialised || g.lazily_tried) return;
+  g.lazily_tried = true;
+  Initialise();
+}
+
+}  // namespace
+
+bool Initialise() {
+  if (g.initialised) return true;
+  void* mapping = mmap(nullptr, kRangeBytes + kRegionBytes, PROT_NONE,
+                       MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+  if (mapping == MAP_FAILED) return false;
+  auto* table = static_cast<uint8_t*>(std::calloc(4096, 1));
+  if (table == nullptr) {
+    munmap(mapping, kRangeBytes + kRegionBytes);
+    return false;
+  }
+  auto raw = reinterpret_cast<uintptr_t>(mapping);
+  uintptr_t aligned = (raw + kRegionBytes - 1) & ~uintptr_t(kRegionBytes - 1);
+  g.mapping = mapping;
+  g.base = reinterpret_cast<uint8_t*>(aligned);
+  g.region_table = table;
+  if (!CreateRegion()) {
+    munmap(mapping, kRangeBytes + kRegionBytes);
+    std::free(table);
+    bool tried = g.lazily_tried;
+    g = State{};
+    g.lazily_tried = tried;
+    return false;
+  }
+  g.initialised = true;
+  return true;
+}
+
+void* Allocate(int64_t n) {
+  if (n <= 0) n = 1;
+  EnsureInitialised();
+  if (n <= kLargestClassBytes) {
+    if (void* p = TakeBlock(ClassIndex(n))) return p;
+  }
+  return HeapAllocate(n);
+}
+
+void Free(void* p) {
+  if (p == nullptr) return;
+  int region = RegionOfAddress(p);
+  if (region < 0) {
+    HeapFree(p);
+    return;
+  }
+  // Inside the reserved range but not an allocator region: no block of ours
+  // and never a heap block, so there is nothing to give back.
+  if (g.region_table[region] == 0) return;
+  FreeSmall(p);
+}
+
+void* Resize(void* p, int64_t n) {
+  if (p == nullptr) return n > 0 ? Allocate(n) : nullptr;
+  if (n <= 0) {
+    Free(p);
+    return nullptr;
+  }
+  int region = RegionOfAddress(p);
+  if (region >= 0) {
+    // A pointer that is no live block start changes nothing and gives null.
+    if (g.region_table[region] == 0) return nullptr;
+    PageDescriptor* d = LiveBlockDescriptor(p);
+    if (d == nullptr) return nullptr;
+    auto s = int64_t(ClassBytes(d->size_class));
+    if ((n <= 8 && s == 8) || (s >= n && s / 4 < n)) return p;
+    void* q = Allocate(n);
+    std::memcpy(q, p, size_t(std::min(n, s)));
+    FreeSmall(p);
+    return q;
+  }
+  if (n > kHeapResizeInPlaceAbove) return HeapResize(p, n);
+  auto heap_size = int64_t(HeaderOf(p)->size);
+  void* q = Allocate(n);
+  std::memcpy(q, p, size_t(std::min(n, heap_size)));
+  HeapFree(p);
+  return q;
+}
+
+void Shutdown() { g.heap_destroyed = true; }
+
+size_t BlockSize(const void* p) {
+  if (p == nullptr) return 0;
+  int region = RegionOfAddress(p);
+  if (region < 0) return size_t(HeaderOf(const_cast<void*>(p))->size);
+  if (g.region_table[region] == 0) return 0;
+  PageDescriptor* d = LiveBlockDescriptor(p);
+  return d == nullptr ? 0 : ClassBytes(d->size_class);
+}
+
+namespace debug {
+
+int RegionOf(const void* p) { return RegionOfAddress(p); }
+
+bool RegionActive(int region) {
+  if (g.region_table == nullptr || region < 0 || region > kLastRegionNumber) return false;
+  return g.region_table[region] != 0;
+}
+
+const void* RegionBase(int region) {
+  if (g.base == nullptr || region < 0 || region > kLastRegionNumber) return nullptr;
+  return RegionStart(region);
+}
+
+int32_t PagesInUse(int region) {
+  if (!RegionActive(region)) return 0;
+  return int32_t(PagesInUseOf(region));
+}
+
+int KeptRegion() { return g.kept_region; }
+
+int NextRegionNumber() { return g.next_region; }
+
+size_t ClassSizeOf(const void* p) {
+  int region = RegionOfAddress(p);
+  if (region < 0 || !RegionActive(region)) return 0;
+  PageDescriptor* d = LiveBlockDescriptor(p);
+  return d == nullptr ? 0 : ClassBytes(d->size_class);
+}
+
+int32_t BlocksInUse(const void* p) {
+  int region = RegionOfAddress(p);
+  if (region < 0 || !RegionActive(region)) return -1;
+  PageDescriptor* d = DescriptorAt(DescriptorOffsetOf(p));
+  if (d->size_class >= kClassCount) return -1;
+  return d->blocks_in_use;
+}
+
+const void* KeptPage(size_t class_size) {
+  for (uint32_t c = 0; c < kClassCount; ++c) {
+    if (ClassBytes(c) != class_size) continue;
+    uint32_t kept = g.classes[c].kept_page;
+    return kept == kNone ? nullptr : FromOffset(PageOffsetOfDescriptor(kept));
+  }
+  return nullptr;
+}
+
+size_t FreeBlockCount(size_t class_size) {
+  for (uint32_t c = 0; c < kClassCount; ++c) {
+    if (ClassBytes(c) != class_size) continue;
+    size_t count = 0;
+    for (uint32_t b = g.classes[c].free_head; b != kNone; b = BlockLink(b, kNextWord)) ++count;
+    return count;
+  }
+  return 0;
+}
+
+}  // namespace debug
+}  // namespace kolvo::memory

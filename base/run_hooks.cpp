@@ -1,0 +1,7 @@
+#include "base/run_hooks.h"
+
+namespace kolvo {
+
+RunStepHooks RunHooks;
+
+}  // namespace kolvo

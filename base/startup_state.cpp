@@ -1,0 +1,7 @@
+#include "base/startup_state.h"
+
+namespace kolvo {
+
+StartupState Startup;
+
+}  // namespace kolvo

@@ -1,0 +1,155 @@
+#include "program/pending_elements.h"
+
+#include <algorithm>
+#include <array>
+
+#include "base/code.h"
+#include "values/music_value.h"
+#include "values/sound_value.h"
+#include "values/icon_value.h"
+#include "values/map_value.h"
+#include "values/picture_value.h"
+#include "values/sprite_value.h"
+#include "values/text_value.h"
+
+namespace kolvo {
+namespace {
+
+[[maybe_unused]] constexpr CodeType C = CodeType::kCommand;
+[[maybe_unused]] constexpr CodeType N = CodeType::kNumber;
+[[maybe_unused]] constexpr CodeType L = CodeType::kLogic;
+[[maybe_unused]] constexpr CodeType T = CodeType::kText;
+[[maybe_unused]] constexpr CodeType I = CodeType::kIcon;
+[[maybe_unused]] constexpr CodeType P = CodeType::kPicture;
+[[maybe_unused]] constexpr CodeType M = CodeType::kMap;
+[[maybe_unused]] constexpr CodeType S = CodeType::kSprite;
+[[maybe_unused]] constexpr CodeType W = CodeType::kSound;
+[[maybe_unused]] constexpr CodeType U = CodeType::kMusic;
+
+// Window objects and their fonts and frames, sound, music and CD audio,
+// joysticks, the file manager and the elements that read it, printing and
+// dialogs, and the image elements that read a window object or a file.
+constexpr PendingElement kPending[] = {
+    {242, C}, {242, L}, {243, C}, {243, L}, {299, C}, {300, C}, {383, L}, {410, C}, {411, C},
+    {412, C}, {413, C}, {413, L}, {414, L}, {415, C}, {415, N}, {416, N}, {429, L}, {430, L},
+    {431, N}, {432, N}, {433, N}, {434, N}, {435, N}, {436, N}, {439, L}, {440, L}, {441, L},
+    {442, L}, {444, N}, {445, N}, {447, N}, {448, T}, {449, T}, {450, L}, {451, L}, {454, L},
+    {455, L}, {456, L}, {457, L}, {458, L}, {459, L}, {460, L}, {461, L}, {462, N}, {463, N},
+    {464, N}, {466, N}, {467, N}, {468, N}, {469, N}, {470, N}, {471, N}, {472, N}, {473, N},
+    {474, T}, {475, T}, {476, T}, {479, C}, {479, W}, {481, N}, {482, N}, {508, C}, {508, N},
+    {509, C}, {509, L}, {510, C}, {510, N}, {511, N}, {514, C}, {514, N}, {515, C}, {515, N},
+    {517, C}, {517, N}, {524, T}, {529, L}, {530, N}, {531, N}, {532, L}, {533, N}, {534, W},
+    {535, W}, {536, W}, {537, W}, {538, W}, {539, W}, {540, W}, {541, W}, {542, W}, {545, W},
+    {585, N}, {586, N}, {587, N}, {593, N}, {595, N}, {596, N}, {597, N}, {598, N}, {599, N},
+    {600, T}, {601, L}, {602, L}, {603, N}, {604, L}, {605, N}, {606, N}, {607, N}, {609, N},
+    {611, C}, {611, L}, {612, C}, {612, N}, {613, N}, {614, N}, {615, N}, {616, N}, {617, N},
+    {618, N}, {619, N}, {620, L}, {621, L}, {622, N}, {624, C}, {625, C}, {626, N}, {627, N},
+    {628, C}, {628, L}, {629, N}, {630, C}, {630, I}, {631, N}, {632, C}, {632, S}, {640, C},
+    {640, N}, {641, C}, {641, L}, {642, T}, {646, L}, {685, N}, {686, C}, {686, N}, {699, N},
+    {700, C}, {700, P}, {701, N}, {702, C}, {702, N}, {703, L}, {704, L}, {705, L}, {706, L},
+    {707, C}, {707, N}, {708, C}, {708, N}, {709, N}, {710, C}, {710, N}, {711, C}, {711, N},
+    {714, C}, {714, N}, {715, T}, {716, T}, {728, W}, {729, L}, {741, N}, {742, N}, {749, C},
+    {749, L}, {751, C}, {751, T}, {769, N}, {770, C}, {770, L}, {771, L}, {772, C}, {772, L},
+    {773, C}, {773, L}, {774, N}, {775, N}, {776, N}, {777, C}, {777, N}, {890, L}, {941, C},
+    {941, N}, {942, N}, {943, N}, {944, C}, {944, N}, {946, C}, {946, N}, {947, N}, {948, N},
+};
+
+// The layout of every pending element, found once.
+struct LayoutTable {
+  std::array<const FuncLayout*, std::size(kPending)> layouts{};
+  LayoutTable() {
+    for (size_t k = 0; k < std::size(kPending); ++k) {
+      layouts[k] = FindFuncLayout(kPending[k].code, kPending[k].context);
+    }
+  }
+};
+
+const LayoutTable& Layouts() {
+  static const LayoutTable table;
+  return table;
+}
+
+bool Before(const PendingElement& a, const PendingElement& b) {
+  if (a.code != b.code) return a.code < b.code;
+  return static_cast<int>(a.context) < static_cast<int>(b.context);
+}
+
+template <class Value, void (*kEvaluate)(Value&)>
+void EvaluateObject() {
+  Value discarded;
+  kEvaluate(discarded);
+}
+
+void EvaluateAndDiscard(CodeType type) {
+  switch (type) {
+    case CodeType::kCommand: SkipElement(); break;  // a block parameter
+    case CodeType::kNumber: EvaluateNumber(); break;
+    case CodeType::kLogic: EvaluateLogic(); break;
+    case CodeType::kText: EvaluateObject<TextValue, EvaluateText>(); break;
+    case CodeType::kIcon: EvaluateObject<IconValue, EvaluateIcon>(); break;
+    case CodeType::kPicture: EvaluateObject<PictureValue, EvaluatePicture>(); break;
+    case CodeType::kMap: EvaluateObject<MapValue, EvaluateMap>(); break;
+    case CodeType::kSprite: EvaluateObject<SpriteValue, EvaluateSprite>(); break;
+    case CodeType::kSound: EvaluateObject<SoundValue, EvaluateSound>(); break;
+    case CodeType::kMusic: EvaluateObject<MusicValue, EvaluateMusic>(); break;
+  }
+}
+
+// Operands first, then the parameters, as the compiler laid them out.
+void EvaluateLayout() {
+  const CodeItem& own = OwnItem();
+  const FuncLayout* layout = PendingLayout(own.p1);
+  const int32_t operands = own.p2;
+  if (layout == nullptr) return;
+  for (int32_t k = 0; k < operands; ++k) EvaluateAndDiscard(layout->operand_type);
+  for (const FuncParameter& parameter : layout->Parameters()) EvaluateAndDiscard(parameter.type);
+}
+
+void PendingCommand() { EvaluateLayout(); }
+double PendingNumber() {
+  EvaluateLayout();
+  return 0.0;
+}
+uint8_t PendingLogic() {
+  EvaluateLayout();
+  return 0;
+}
+template <class Value>
+void PendingObject(Value& result) {
+  EvaluateLayout();
+  result.ResetToEmpty();
+}
+
+}  // namespace
+
+std::span<const PendingElement> PendingElements() { return kPending; }
+
+int32_t PendingElementIndex(int code, CodeType context) {
+  const PendingElement wanted{static_cast<int16_t>(code), context};
+  const auto* found = std::lower_bound(std::begin(kPending), std::end(kPending), wanted, Before);
+  if (found == std::end(kPending) || found->code != code || found->context != context) return -1;
+  return static_cast<int32_t>(found - std::begin(kPending));
+}
+
+const FuncLayout* PendingLayout(int32_t index) {
+  if (index < 0 || static_cast<size_t>(index) >= std::size(kPending)) return nullptr;
+  return Layouts().layouts[static_cast<size_t>(index)];
+}
+
+Routine PendingRoutineFor(CodeType context) {
+  switch (context) {
+    case CodeType::kCommand: return Routine(&PendingCommand);
+    case CodeType::kNumber: return Routine(&PendingNumber);
+    case CodeType::kLogic: return Routine(&PendingLogic);
+    case CodeType::kText: return Routine(&PendingObject<TextValue>);
+    case CodeType::kIcon: return Routine(&PendingObject<IconValue>);
+    case CodeType::kPicture: return Routine(&PendingObject<PictureValue>);
+    case CodeType::kMap: return Routine(&PendingObject<MapValue>);
+    case CodeType::kSprite: return Routine(&PendingObject<SpriteValue>);
+    case CodeType::kSound: return Routine(&PendingObject<SoundValue>);
+    case CodeType::kMusic: return Routine(&PendingObject<MusicValue>);
+  }
+  return Routine();
+}
+
+}  // namespace kolvo

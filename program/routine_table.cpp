@@ -1,0 +1,89 @@
+// The routine table: every binding group of the element routine files,
+// indexed once by (FuncCode, context) so that the compiler finds an
+// element's routine in one step.
+#include "program/routine_table.h"
+
+#include <array>
+#include <cstddef>
+
+#include "program/constant_routines.h"
+#include "program/program_bindings.h"
+#include "program/loader_bindings.h"
+#include "program/routine_groups.h"
+#include "display/display_bindings.h"
+#include "display/main_window_bindings.h"
+#include "display/sprite_bindings.h"
+#include "functions/function_bindings.h"
+#include "input/input_bindings.h"
+#include "system/system_bindings.h"
+#include "values/value_bindings.h"
+
+namespace kolvo {
+namespace {
+
+// Above every FuncCode of the catalogue.
+constexpr int kCodeLimit = 1024;
+
+constexpr std::size_t kMaxGroups = 64;
+
+struct GroupList {
+  std::array<RoutineBindingGroup, kMaxGroups> groups{};
+  std::size_t count = 0;
+
+  void Add(RoutineBindingGroup group) {
+    if (count < kMaxGroups) groups[count++] = group;
+  }
+  void Add(std::span<const RoutineBindingGroup> more) {
+    for (RoutineBindingGroup group : more) Add(group);
+  }
+};
+
+GroupList CollectGroups() {
+  GroupList list;
+  list.Add(CoreBindingGroups());
+  list.Add(FunctionBindingGroups());
+  list.Add(ValueBindingGroups());
+  list.Add(SystemBindingGroups());
+  list.Add(DisplayBindingGroups());
+  list.Add(MainWindowBindingGroups());
+  list.Add(SpriteBindingGroups());
+  list.Add(KeyboardBindings);
+  list.Add(MouseBindings);
+  list.Add(LanguageSwitchBindings);
+  list.Add(ConstantBindings);
+  return list;
+}
+
+struct BindingIndex {
+  std::array<std::array<const RoutineBinding*, kCodeTypeCount>, kCodeLimit> slots{};
+
+  BindingIndex() {
+    for (RoutineBindingGroup group : AllRoutineBindingGroups()) {
+      for (const RoutineBinding& binding : group()) {
+        const int context = static_cast<int>(binding.context);
+        if (binding.code < 0 || binding.code >= kCodeLimit || context < 0 ||
+            context >= kCodeTypeCount) {
+          continue;
+        }
+        const RoutineBinding*& slot = slots[binding.code][context];
+        if (slot == nullptr) slot = &binding;
+      }
+    }
+  }
+};
+
+}  // namespace
+
+std::span<const RoutineBindingGroup> AllRoutineBindingGroups() {
+  static const GroupList list = CollectGroups();
+  return {list.groups.data(), list.count};
+}
+
+const RoutineBinding* FindRoutineBinding(int code, CodeType context) {
+  static const BindingIndex index;
+  const int c = static_cast<int>(context);
+  if (code < 0 || code >= kCodeLimit || c < 0 || c >= kCodeTypeCount) return nullptr;
+  return index.slots[code][c];
+}
+
+}  // namespace kolvo

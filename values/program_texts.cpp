@@ -1,0 +1,7 @@
+#include "values/program_texts.h"
+
+namespace kolvo {
+
+ProgramTexts ProcessTexts;
+
+}  // namespace kolvo
