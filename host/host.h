@@ -211,6 +211,19 @@ struct FontRequest {
   int32_t pitch_and_family = 0;
 };
 
+// A joystick's axis ranges, as the device reports them.
+struct JoystickCaps {
+  uint32_t x_min = 0, x_max = 0;
+  uint32_t y_min = 0, y_max = 0;
+  uint32_t z_min = 0, z_max = 0;
+};
+
+// One reading of a joystick: raw axis positions and the buttons held.
+struct JoystickReading {
+  uint32_t x = 0, y = 0, z = 0;
+  uint32_t buttons = 0;
+};
+
 // One queued message: key messages carry the virtual-key code in wParam and
 // the repeat count, scan code and extended flag in lParam; mouse messages the
 // client position (x low word, y high word) in lParam; WM_TIMER the timer id
@@ -440,6 +453,13 @@ class Host {
   virtual FontHandle SystemFont() { return kNoFont; }
   // The installed font families, UTF-8.
   virtual std::vector<std::string> FontFamilies();
+
+  // ---- joysticks (0 to 3) ----
+  // The device's axis ranges; false when there is no such joystick.
+  virtual bool JoystickCapabilities(int /*index*/, JoystickCaps* /*caps*/) { return false; }
+  // Raw axis positions and the button word (bit 0 = button 1); false when
+  // the joystick cannot be read.
+  virtual bool JoystickPosition(int /*index*/, JoystickReading* /*reading*/) { return false; }
 
  protected:
   struct PlainWindow {

@@ -49,6 +49,7 @@ GroupList CollectGroups() {
   list.Add(SpriteBindingGroups());
   list.Add(KeyboardBindings);
   list.Add(MouseBindings);
+  list.Add(JoystickBindings);
   list.Add(LanguageSwitchBindings);
   list.Add(ConstantBindings);
   return list;

@@ -404,6 +404,19 @@ void HeadlessHost::SetKeyToggled(uint32_t virtual_key, bool on) {
 
 ClientPoint HeadlessHost::CursorPosition() { return input_.CursorPosition(); }
 
+bool HeadlessHost::JoystickCapabilities(int index, JoystickCaps* caps) {
+  if (index < 0 || index > 3 || !input_.Joystick(index).plugged) return false;
+  *caps = JoystickCaps{0, 65535, 0, 65535, 0, 65535};
+  return true;
+}
+
+bool HeadlessHost::JoystickPosition(int index, JoystickReading* reading) {
+  if (index < 0 || index > 3 || !input_.Joystick(index).plugged) return false;
+  const ScriptedJoystick& stick = input_.Joystick(index);
+  *reading = JoystickReading{stick.axis[0], stick.axis[1], stick.axis[2], stick.buttons};
+  return true;
+}
+
 void HeadlessHost::SetCursorPosition(ClientPoint position) { input_.SetCursorPosition(position); }
 
 CursorHandle HeadlessHost::CreateCursor(const uint8_t* /*and_plane*/,

@@ -135,6 +135,8 @@ class HeadlessHost : public Host {
   bool IsKeyToggled(uint32_t virtual_key) override;
   void SetKeyToggled(uint32_t virtual_key, bool on) override;
   ClientPoint CursorPosition() override;
+  bool JoystickCapabilities(int index, JoystickCaps* caps) override;
+  bool JoystickPosition(int index, JoystickReading* reading) override;
   void SetCursorPosition(ClientPoint position) override;
   // Cursors are numbered on from the two fixed ones; the one shown last is kept.
   CursorHandle CreateCursor(const uint8_t* and_plane, const uint8_t* xor_plane, int32_t hot_x,
