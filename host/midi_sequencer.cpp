@@ -50,7 +50,11 @@ class MidiSynth {
     return synth;
   }
   ~MidiSynth() {
-    if (synth_ != nullptr) delete_synth_(synth_);
+    if (synth_ != nullptr) {
+      remove_sfont_(synth_, sfont_);
+      delete_synth_(synth_);
+    }
+    if (owner_ != nullptr) delete_synth_(owner_);
     if (settings_ != nullptr) delete_settings_(settings_);
     // The library stays loaded: its threads and atexit work may still run.
   }
@@ -80,7 +84,20 @@ class MidiSynth {
       default: break;
     }
   }
-  void Reset() { system_reset_(synth_); }
+  // Back to silence with every channel as after power-on. A reset of a
+  // used synthesiser still leaves traces of what it played in the next
+  // song, so each song gets a fresh one that shares the loaded soundfont:
+  // every play of a song renders the same samples.
+  bool Reset() {
+    if (synth_ != nullptr) {
+      remove_sfont_(synth_, sfont_);
+      delete_synth_(synth_);
+    }
+    synth_ = new_synth_(settings_);
+    if (synth_ == nullptr) return false;
+    add_sfont_(synth_, sfont_);
+    return true;
+  }
   void NotesOff() { all_notes_off_(synth_, -1); }
   void SoundsOff() { all_sounds_off_(synth_, -1); }
   void Write(float* left, float* right, int frames) {
@@ -115,11 +132,14 @@ class MidiSynth {
     decltype(&new_fluid_settings) new_settings;
     decltype(&fluid_settings_setnum) setnum;
     decltype(&fluid_settings_setint) setint;
-    decltype(&new_fluid_synth) new_synth;
     decltype(&fluid_synth_sfload) sfload;
+    decltype(&fluid_synth_get_sfont_by_id) sfont_by_id;
     if (!Symbol(set_log, "fluid_set_log_function") || !Symbol(new_settings, "new_fluid_settings") ||
         !Symbol(setnum, "fluid_settings_setnum") || !Symbol(setint, "fluid_settings_setint") ||
-        !Symbol(new_synth, "new_fluid_synth") || !Symbol(sfload, "fluid_synth_sfload") ||
+        !Symbol(new_synth_, "new_fluid_synth") || !Symbol(sfload, "fluid_synth_sfload") ||
+        !Symbol(sfont_by_id, "fluid_synth_get_sfont_by_id") ||
+        !Symbol(add_sfont_, "fluid_synth_add_sfont") ||
+        !Symbol(remove_sfont_, "fluid_synth_remove_sfont") ||
         !Symbol(delete_settings_, "delete_fluid_settings") ||
         !Symbol(delete_synth_, "delete_fluid_synth") || !Symbol(noteon_, "fluid_synth_noteon") ||
         !Symbol(noteoff_, "fluid_synth_noteoff") || !Symbol(cc_, "fluid_synth_cc") ||
@@ -143,17 +163,25 @@ class MidiSynth {
     // One thread, so that the same song renders the same samples every time.
     setint(settings_, "synth.cpu-cores", 1);
     setint(settings_, "synth.threadsafe-api", 0);
-    synth_ = new_synth(settings_);
-    if (synth_ == nullptr) return false;
-    if (sfload(synth_, soundfont.c_str(), 1) == FLUID_FAILED) {
+    // The soundfont is loaded once, by a synthesiser that keeps it for the run.
+    owner_ = new_synth_(settings_);
+    if (owner_ == nullptr) return false;
+    const int id = sfload(owner_, soundfont.c_str(), 1);
+    sfont_ = id == FLUID_FAILED ? nullptr : sfont_by_id(owner_, id);
+    if (sfont_ == nullptr) {
       std::fprintf(stderr, "kolvo: the soundfont %s cannot be read, so music is silent\n",
                    soundfont.c_str());
       return false;
     }
-    return true;
+    return Reset();
   }
 
   void* library_ = nullptr;
+  fluid_synth_t* owner_ = nullptr;
+  fluid_sfont_t* sfont_ = nullptr;
+  decltype(&new_fluid_synth) new_synth_ = nullptr;
+  decltype(&fluid_synth_add_sfont) add_sfont_ = nullptr;
+  decltype(&fluid_synth_remove_sfont) remove_sfont_ = nullptr;
   fluid_settings_t* settings_ = nullptr;
   fluid_synth_t* synth_ = nullptr;
   decltype(&delete_fluid_settings) delete_settings_ = nullptr;
@@ -197,7 +225,7 @@ uint32_t MidiSequencer::Open(const std::string& path) {
     synth_ = MidiSynth::Make();
     if (synth_ == nullptr) return 0;
   }
-  synth_->Reset();
+  if (!synth_->Reset()) return 0;
   song_ = std::make_unique<MidiSong>(std::move(*song));
   length_frames_ = FrameOf(song_->length_ms);
   frame_ = 0;
@@ -234,7 +262,7 @@ bool MidiSequencer::Seek(uint32_t device, uint32_t ms) {
   if (song_ == nullptr || device != device_) return false;
   // Seeking stops play, as the platform's sequencer does.
   playing_ = false;
-  synth_->Reset();
+  if (!synth_->Reset()) return false;
   frame_ = std::min(FrameOf(ms), length_frames_);
   // Everything but the notes before the new position sets the scene:
   // instruments, controllers, bends.

@@ -1,4 +1,5 @@
 #include "host/headless/headless_host.h"
+#include "host/midi_sequencer.h"
 
 #include <errno.h>
 #include <fcntl.h>
@@ -102,6 +103,7 @@ void HeadlessHost::AdvanceClock() {
     return;
   }
   ++virtual_ticks_;
+  AdvanceMusic();
   input_.Deliver(virtual_ticks_, queue_);
   if (timer_running_) queue_.Post(HostMessage{kNoWindow, WM_TIMER, timer_id_, 0});
   if (TickLimitReached()) queue_.Post(HostMessage{kNoWindow, WM_QUIT, 0, 0});
@@ -272,6 +274,13 @@ int64_t HeadlessHost::UniversalNowMilliseconds() const {
 LocalTime HeadlessHost::LocalTimeNow() {
   const int64_t universal_ms = UniversalNowMilliseconds();
   return CalendarAt(universal_ms + ZoneOffsetAt(universal_ms) * 1000);
+}
+
+void HeadlessHost::AdvanceMusic() {
+  // The music moves with virtual time, frame for frame.
+  const uint64_t until = ElapsedUnits(virtual_ticks_, kMusicSampleRate);
+  if (until > music_frames_) RenderMusic(nullptr, static_cast<size_t>(until - music_frames_));
+  music_frames_ = until;
 }
 
 int64_t HeadlessHost::LocalTimeOffsetSeconds() { return ZoneOffsetAt(UniversalNowMilliseconds()); }

@@ -153,6 +153,7 @@ class HeadlessHost : public Host {
   void AdvanceClock();
   int64_t UniversalNowMilliseconds() const;
   bool TickLimitReached() const;
+  void AdvanceMusic();
 
   RunOptions options_;
   WindowHandle foreground_ = kNoWindow;
@@ -160,6 +161,7 @@ class HeadlessHost : public Host {
   bool timer_running_ = false;
   uint32_t timer_id_ = 0;
   uint64_t virtual_ticks_ = 0;
+  uint64_t music_frames_ = 0;  // output frames the music has been rendered for
   int64_t clock_start_ms_ = VirtualClockStartOrExit();  // universal time
   int input_fd_ = 0;
   int output_fd_ = 1;
