@@ -65,7 +65,9 @@ void PlayMusic(const MusicValue& music, bool looping) {
   MusicPlayerState& m = MusicPlayer;
   if (m.retry_delay >= 0) return;
   Install();
-  CloseMusic();
+  // Closing forgets the position; a position set while nothing was open is
+  // where the new music starts.
+  if (m.open) CloseMusic();
   Host& host = CurrentHost();
   const std::string_view bytes(reinterpret_cast<const char*>(music.Data()),
                                static_cast<size_t>(std::max(music.size(), 0)));

@@ -18,6 +18,7 @@
 #include <memory>
 #include <string>
 
+#include "host/cd_drive.h"
 #include "host/desktop/sdl_joysticks.h"
 #include "host/desktop/frame_surface.h"
 #include "host/desktop/key_translation.h"
@@ -156,6 +157,12 @@ class DesktopHost : public HeadlessHost {
   bool JoystickPosition(int index, JoystickReading* reading) override {
     return joysticks_.Position(index, reading);
   }
+  bool OpenCdAudio() override { return cd_drive_.Open(); }
+  void CloseCdAudio() override { cd_drive_.Close(); }
+  bool CdAudioStatus(CdAudioReading* reading) override { return cd_drive_.Status(reading); }
+  bool CdTrackLength(uint32_t track, uint32_t* ms) override {
+    return cd_drive_.TrackLength(track, ms);
+  }
 
   // ---- what the main widget reports ----
   void QueueMessage(uint32_t message, uintptr_t wparam, intptr_t lparam);
@@ -221,6 +228,7 @@ class DesktopHost : public HeadlessHost {
   std::map<FontHandle, QFont> fonts_;
   FontHandle next_font_ = kSystemFont + 1;
   SdlJoysticks joysticks_;
+  CdDrive cd_drive_;
 };
 
 }  // namespace kolvo
