@@ -229,6 +229,8 @@ uint32_t MidiSequencer::Open(const std::string& path) {
   song_ = std::make_unique<MidiSong>(std::move(*song));
   length_frames_ = FrameOf(song_->length_ms);
   frame_ = 0;
+  seek_frame_ = 0;
+  seek_ms_ = 0;
   next_event_ = 0;
   playing_ = false;
   notify_at_end_ = false;
@@ -253,7 +255,8 @@ bool MidiSequencer::Length(uint32_t device, uint32_t* ms) const {
 
 bool MidiSequencer::Position(uint32_t device, uint32_t* ms) const {
   if (song_ == nullptr || device != device_) return false;
-  const double at = static_cast<double>(frame_) * 1000.0 / kMusicSampleRate;
+  const double at =
+      seek_ms_ + static_cast<double>((frame_ - seek_frame_) * 1000 / kMusicSampleRate);
   *ms = static_cast<uint32_t>(std::min({at, song_->length_ms, 4294967295.0}));
   return true;
 }
@@ -264,6 +267,8 @@ bool MidiSequencer::Seek(uint32_t device, uint32_t ms) {
   playing_ = false;
   if (!synth_->Reset()) return false;
   frame_ = std::min(FrameOf(ms), length_frames_);
+  seek_frame_ = frame_;
+  seek_ms_ = static_cast<uint32_t>(std::min<double>(ms, song_->length_ms));
   // Everything but the notes before the new position sets the scene:
   // instruments, controllers, bends.
   next_event_ = 0;

@@ -63,6 +63,9 @@ class MidiSequencer {
   uint32_t device_ = 0;
   uint32_t next_device_ = 1;
   uint64_t frame_ = 0;  // the position in output frames
+  // Where the last seek went, so that a position reads back as it was set.
+  uint32_t seek_ms_ = 0;
+  uint64_t seek_frame_ = 0;
   uint64_t length_frames_ = 0;
   size_t next_event_ = 0;
   bool playing_ = false;
