@@ -3,7 +3,7 @@
 #   run_program.sh KOLVO_BUILD KOLVO PROGRAM.kls WORK_DIR
 # Standard output must equal PROGRAM.out (no output when the file is missing)
 # and the exit code PROGRAM.code (0 when missing); PROGRAM.env may set
-# environment variables for the run.
+# environment variables for the run, and PROGRAM.input is its input script.
 set -uo pipefail
 if [ $# -ne 4 ]; then
   echo "usage: $0 KOLVO_BUILD KOLVO PROGRAM.kls WORK_DIR" >&2
@@ -32,7 +32,11 @@ if [ -f "$dir/$name.env" ]; then
   done < "$dir/$name.env"
 fi
 
-env "${assignments[@]}" "$runtime" --headless "$container" > "$actual"
+# NAME.input, when present, is the run's input script.
+options=()
+if [ -f "$dir/$name.input" ]; then options+=(--input "$dir/$name.input"); fi
+
+env "${assignments[@]}" "$runtime" --headless "${options[@]}" "$container" > "$actual"
 code=$?
 
 expected_code=0
