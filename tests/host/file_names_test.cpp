@@ -229,6 +229,9 @@ TEST(Wildcards, MatchAsWindowsMatches) {
       {"straße", "STRASSE", true},  // full case folding
       {"čaj.*", "ČAJ.TXT", true},
       {"?", "ž", true},  // one character, not one byte
+      {"*", "*star", true},  // a star in the name is only a character
+      {"a*", "a*", true},
+      {"*x", "*y", false},
       {"", "", true},
       {"", "a", false},
   };
