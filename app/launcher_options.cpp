@@ -139,7 +139,11 @@ std::string UsageText() {
          "  --screenshot FILE   write the screen as PNG at the end\n"
          "  --frames DIR        write the screen after every redraw\n"
          "  --input FILE        scripted user input\n"
-         "  --audio-out FILE    write the sound output to a WAV file\n";
+         "  --audio-out FILE    write the sound output to a WAV file\n"
+         "environment:\n"
+         "  KOLVO_DRIVES        drive letters of the program's file names, as\n"
+         "                      LETTER=FOLDER;... (D=/media/cdrom;E=/mnt/stick); C: is\n"
+         "                      $XDG_DATA_HOME/kolvo/drive_c, Z: is /, LETTER= removes one\n";
 }
 
 }  // namespace kolvo
