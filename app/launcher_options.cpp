@@ -173,7 +173,11 @@ std::string UsageText() {
          "  --audio-out FILE    write the sound output to a WAV file\n"
          "  --print-to FILE.png headless: a printer whose pages are written as PNG files\n"
          "                      (FILE, then FILE-2.png, ...)\n"
-         "  --print-page WxH    the headless printer's page in device pixels (4800x6600)\n";
+         "  --print-page WxH    the headless printer's page in device pixels (4800x6600)\n"
+         "environment:\n"
+         "  KOLVO_DRIVES        drive letters of the program's file names, as\n"
+         "                      LETTER=FOLDER;... (D=/media/cdrom;E=/mnt/stick); C: is\n"
+         "                      $XDG_DATA_HOME/kolvo/drive_c, Z: is /, LETTER= removes one\n";
 }
 
 }  // namespace kolvo
