@@ -81,6 +81,7 @@ int HeadlessHost::MessageBox(std::string_view caption, std::string_view text,
 }
 
 void HeadlessHost::ExitProcess(int code) {
+  FinishAudio();
   std::fflush(nullptr);
   _exit(code);
 }
@@ -193,6 +194,29 @@ LocalTime CalendarAt(int64_t milliseconds) {
   time.millisecond = static_cast<uint16_t>(millisecond);
   return time;
 }
+
+}  // namespace
+
+uint64_t HeadlessHost::VirtualAudioFrame() const { return ElapsedUnits(virtual_ticks_, kWaveOutputRate); }
+
+WaveDevice* HeadlessHost::WaveOut() {
+  if (wave_device_ == nullptr) {
+    wave_device_ = std::make_unique<TimelineWaveDevice>([this] { return VirtualAudioFrame(); });
+    if (!options_.audio_out_path.empty() && !wave_device_->RecordTo(options_.audio_out_path)) {
+      std::fprintf(stderr, "kolvo: cannot write the audio file %s\n", options_.audio_out_path.c_str());
+    }
+  }
+  return wave_device_.get();
+}
+
+void HeadlessHost::FinishAudio() {
+  // A run that never played still leaves its stretch of silence.
+  if (wave_device_ == nullptr && options_.audio_out_path.empty()) return;
+  WaveOut();
+  wave_device_->FinishRecording();
+}
+
+namespace {
 
 // Unset, TZ would mean the machine's own zone, which differs between
 // machines; then the zone is universal time.

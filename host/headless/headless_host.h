@@ -3,6 +3,7 @@
 // and for now the only host. Display facts are fixed so that runs repeat.
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string_view>
 #include <utility>
@@ -12,6 +13,7 @@
 #include "host/headless/message_queue.h"
 #include "host/headless/process_spawn.h"
 #include "host/host.h"
+#include "host/timeline_wave_device.h"
 
 namespace kolvo {
 
@@ -142,7 +144,15 @@ class HeadlessHost : public Host {
   void SetCursor(CursorHandle cursor) override;
   CursorHandle current_cursor() const { return current_cursor_; }
 
+  // The wave device plays on the virtual clock: the frame at virtual time t
+  // ms is floor(t x 22.05). With --audio-out it records the whole run.
+  WaveDevice* WaveOut() override;
+
  protected:
+  // Completes the --audio-out file (ExitProcess does it on every way out).
+  virtual void FinishAudio();
+  // The output frame the virtual clock stands at.
+  uint64_t VirtualAudioFrame() const;
   // The tick a captured frame is stamped with (--frames names files by it).
   virtual uint64_t FrameTick() const { return virtual_ticks_; }
 
@@ -170,6 +180,7 @@ class HeadlessHost : public Host {
   ScriptedInput input_ = StartInputScript(options_.input_path, queue_);
   CursorHandle next_cursor_ = kRuntimeCursor + 1;
   CursorHandle current_cursor_ = kArrowCursor;
+  std::unique_ptr<TimelineWaveDevice> wave_device_;
 };
 
 }  // namespace kolvo
