@@ -32,7 +32,12 @@ if [ -f "$dir/$name.env" ]; then
   done < "$dir/$name.env"
 fi
 
-env "${assignments[@]}" "$runtime" --headless "$container" > "$actual"
+# NAME.audio, when present, describes the sound output: the run records it
+# with --audio-out and audio_check.py compares it with the mixing rules.
+audio_args=()
+if [ -f "$dir/$name.audio" ]; then audio_args=(--audio-out "$work/$name.wav"); fi
+
+env "${assignments[@]}" "$runtime" --headless "${audio_args[@]}" "$container" > "$actual"
 code=$?
 
 expected_code=0
@@ -48,6 +53,11 @@ fi
 if ! cmp -s "$actual" "$expected_out"; then
   echo "FAIL $name: standard output differs from $expected_out:" >&2
   diff <(od -c "$expected_out") <(od -c "$actual") | head -20 >&2
+  status=1
+fi
+if [ -f "$dir/$name.audio" ] &&
+   ! python3 "$(dirname "$0")/audio_check.py" "$dir/$name.audio" "$work/$name.wav" >&2; then
+  echo "FAIL $name: the sound output differs from $dir/$name.audio" >&2
   status=1
 fi
 if [ $status -eq 0 ]; then echo "ok $name (exit code $code)"; fi
