@@ -274,7 +274,6 @@ struct FrameBlit {
 // block alignment, bits per sample (16-bit little-endian words but the two
 // 32-bit counts), then the extra-bytes count and the extra bytes.
 constexpr int kWaveSlots = 3;
-constexpr size_t kWaveFormatHeaderSize = 18;
 constexpr uint32_t kWaveOutputRate = 22050;  // the mixed output: 16-bit stereo
 
 // Frames (left, right) that another source adds to the output before it

@@ -16,6 +16,7 @@
 #include "functions/function_bindings.h"
 #include "input/input_bindings.h"
 #include "sound/sound_engine_bindings.h"
+#include "sound/sound_value_bindings.h"
 #include "system/system_bindings.h"
 #include "values/value_bindings.h"
 
@@ -53,6 +54,7 @@ GroupList CollectGroups() {
   list.Add(SoundEngineBindings);
   list.Add(LanguageSwitchBindings);
   list.Add(ConstantBindings);
+  list.Add(SoundValueBindings);
   return list;
 }
 

@@ -19,7 +19,7 @@ WaveDevice* HostWaveDevice() { return CurrentHost().WaveOut(); }
 WaveDeviceProvider g_provider = HostWaveDevice;
 
 // PCM, 2 channels, 22050 per second, 88200 bytes per second, block 4, 16 bits.
-constexpr uint8_t kOutputFormat[kWaveFormatHeaderSize] = {
+constexpr uint8_t kOutputFormat[18] = {
     1, 0, 2, 0, 0x22, 0x56, 0, 0, 0x88, 0x58, 0x01, 0, 4, 0, 16, 0, 0, 0};
 
 uint16_t Get16(const uint8_t* at) { return static_cast<uint16_t>(at[0] | at[1] << 8); }
