@@ -57,7 +57,15 @@ bool TimelineWaveDevice::Open(const uint8_t* format, size_t format_size) {
   if (open_) return false;
   WaveFormatFacts facts;
   if (!ReadWaveFormat(format, format_size, &facts)) return false;
-  const bool pcm = facts.format_tag == 1 && (facts.bits_per_sample == 8 || facts.bits_per_sample == 16) &&
+  coded_ = facts.format_tag != 1;
+  if (coded_) {
+    // Played decoded: 16-bit stereo at the source's own rate.
+    if (!chunks_.Start(format, format_size)) return false;
+    facts.channels = 2;
+    facts.bits_per_sample = 16;
+    facts.samples_per_second = chunks_.samples_per_second();
+  }
+  const bool pcm = (facts.bits_per_sample == 8 || facts.bits_per_sample == 16) &&
                    (facts.channels == 1 || facts.channels == 2) && facts.samples_per_second > 0;
   if (!pcm) return false;
   format_ = facts;
@@ -68,6 +76,7 @@ bool TimelineWaveDevice::Open(const uint8_t* format, size_t format_size) {
 }
 
 void TimelineWaveDevice::DropAll() {
+  chunks_.Clear();
   queue_.clear();
   queued_end_ = 0;
   played_ = 0;
@@ -77,6 +86,12 @@ void TimelineWaveDevice::DropAll() {
 bool TimelineWaveDevice::Write(int slot, const uint8_t* data, size_t size) {
   Sync();
   if (!open_ || slot < 0 || slot >= kWaveSlots) return false;
+  std::vector<uint8_t> decoded;
+  if (coded_) {
+    decoded = chunks_.Decode(data, size);
+    data = decoded.data();
+    size = decoded.size();
+  }
   const size_t sample_bytes = format_.bits_per_sample / 8;
   const size_t frame_bytes = sample_bytes * format_.channels;
   const size_t count = size / frame_bytes;

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "host/coded_chunks.h"
 #include "host/host.h"
 #include "host/wav_file_writer.h"
 
@@ -40,7 +41,8 @@ class TimelineWaveDevice : public WaveDevice {
   void FinishRecording();
 
   // 8 or 16-bit PCM, mono or stereo, at any rate (played at the clock's
-  // pace, each output frame taking the source frame under it).
+  // pace, each output frame taking the source frame under it), or a coded
+  // format that the sound decoder reads, played decoded at its own rate.
   bool Open(const uint8_t* format, size_t format_size) override;
   bool IsOpen() const override { return open_; }
   bool Write(int slot, const uint8_t* data, size_t size) override;
@@ -71,6 +73,8 @@ class TimelineWaveDevice : public WaveDevice {
   bool open_ = false;
   bool paused_ = false;
   WaveFormatFacts format_;
+  bool coded_ = false;
+  CodedChunks chunks_;
   std::deque<Block> queue_;
   uint64_t queued_end_ = 0;  // source frames queued since the open or reset
   uint64_t played_ = 0;      // output frames played since the open or reset
