@@ -149,6 +149,10 @@ class DesktopHost : public HeadlessHost {
   FontHandle SystemFont() override { return kSystemFont; }
   std::vector<std::string> FontFamilies() override;
 
+  // The sound card through SDL; with --audio-out a device on the real
+  // clock that writes the file instead (desktop_sound.cpp).
+  WaveDevice* WaveOut() override;
+
   // ---- what the main widget reports ----
   void QueueMessage(uint32_t message, uintptr_t wparam, intptr_t lparam);
   // One WM_PAINT is pending at most; it comes after the other messages.
@@ -166,6 +170,7 @@ class DesktopHost : public HeadlessHost {
 
  protected:
   uint64_t FrameTick() const override { return ticks_; }
+  void FinishAudio() override;
 
  private:
   static constexpr FontHandle kSystemFont = 1;
@@ -212,6 +217,9 @@ class DesktopHost : public HeadlessHost {
   CursorHandle next_cursor_ = kRuntimeCursor + 1;
   std::map<FontHandle, QFont> fonts_;
   FontHandle next_font_ = kSystemFont + 1;
+  std::unique_ptr<WaveDevice> sound_card_;
+  std::unique_ptr<TimelineWaveDevice> recorder_;
+  std::chrono::steady_clock::time_point audio_start_ = std::chrono::steady_clock::now();
 };
 
 }  // namespace kolvo
