@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -111,9 +112,51 @@ bool MixChecked(SoundChannel& c, int16_t* block, int32_t frames) {
   return true;
 }
 
-// 16-bit stereo data of whole frames (the common case): every index below
-// the length reads both sides, so the loop only watches for the end.
-bool MixStereo16Whole(SoundChannel& c, int16_t* block, int32_t frames) {
+// Adds one frame's rounded, gained samples into the block, each sum clipped.
+inline void AddFrame(int16_t* out, int32_t left, int32_t right, double left_gain,
+                     double right_gain) {
+#if defined(__SSE2__)
+  // Both sides at once; the same products and the same rounding as below.
+  const __m128d gains = _mm_set_pd(right_gain, left_gain);
+  const __m128d samples = _mm_set_pd(right, left);
+  const __m128i rounded = _mm_cvtpd_epi32(_mm_mul_pd(samples, gains));
+  int32_t mixed;
+  std::memcpy(&mixed, out, 4);
+  const __m128i pair = _mm_cvtsi32_si128(mixed);
+  const __m128i widened = _mm_srai_epi32(_mm_unpacklo_epi16(pair, pair), 16);
+  const __m128i sum = _mm_add_epi32(widened, rounded);
+  // Saturation to -32768..32767, then the floor of -32767.
+  const __m128i clipped = _mm_max_epi16(_mm_packs_epi32(sum, sum), _mm_set1_epi16(-32767));
+  mixed = _mm_cvtsi128_si32(clipped);
+  std::memcpy(out, &mixed, 4);
+#else
+  out[0] = AddClipped(out[0], Round(left_gain * left));
+  out[1] = AddClipped(out[1], Round(right_gain * right));
+#endif
+}
+
+#if defined(__SSE2__)
+// A little-endian 16-bit stereo frame straight from the data.
+inline void AddStereoFrame(int16_t* out, const uint8_t* frame, __m128d gains) {
+  int32_t raw;
+  std::memcpy(&raw, frame, 4);
+  int32_t mixed;
+  std::memcpy(&mixed, out, 4);
+  const __m128i both = _mm_unpacklo_epi32(_mm_cvtsi32_si128(raw), _mm_cvtsi32_si128(mixed));
+  // Lanes 0, 1: the frame's sides; lanes 2, 3: what the block holds.
+  const __m128i widened = _mm_srai_epi32(_mm_unpacklo_epi16(both, both), 16);
+  const __m128i rounded = _mm_cvtpd_epi32(_mm_mul_pd(_mm_cvtepi32_pd(widened), gains));
+  const __m128i sum = _mm_add_epi32(_mm_shuffle_epi32(widened, _MM_SHUFFLE(3, 2, 3, 2)), rounded);
+  const __m128i clipped = _mm_max_epi16(_mm_packs_epi32(sum, sum), _mm_set1_epi16(-32767));
+  mixed = _mm_cvtsi128_si32(clipped);
+  std::memcpy(out, &mixed, 4);
+}
+#endif
+
+// 16-bit data of whole frames (the common case): every index below the
+// length reads the whole frame, so the loop only watches for the end.
+template <bool kStereo>
+bool MixWhole16(SoundChannel& c, int16_t* block, int32_t frames) {
   const int64_t length = c.length;
   const uint8_t* data = c.data;
   const double left_gain = c.left_gain;
@@ -121,11 +164,24 @@ bool MixStereo16Whole(SoundChannel& c, int16_t* block, int32_t frames) {
   const double step = c.step;
   double position = c.position;
   int64_t index = Round(position);
-  if (index >= length) return MixChecked<Layout::kStereo16>(c, block, frames);
+#if defined(__SSE2__)
+  const __m128d gains = _mm_set_pd(right_gain, left_gain);
+#endif
+  if (index >= length) {
+    return MixChecked<kStereo ? Layout::kStereo16 : Layout::kMono16>(c, block, frames);
+  }
   for (int32_t j = 0; j < frames; ++j) {
-    const uint8_t* at = data + (index & ~int64_t{3});
-    block[2 * j] = AddClipped(block[2 * j], Round(left_gain * Sample16(at)));
-    block[2 * j + 1] = AddClipped(block[2 * j + 1], Round(right_gain * Sample16(at + 2)));
+    if (kStereo) {
+      const uint8_t* at = data + (index & ~int64_t{3});
+#if defined(__SSE2__)
+      AddStereoFrame(block + 2 * j, at, gains);
+#else
+      AddFrame(block + 2 * j, Sample16(at), Sample16(at + 2), left_gain, right_gain);
+#endif
+    } else {
+      const int32_t v = Sample16(data + (index & ~int64_t{1}));
+      AddFrame(block + 2 * j, v, v, left_gain, right_gain);
+    }
     position += step;
     index = Round(position);
     if (index >= length) {
@@ -150,11 +206,14 @@ bool MixChannel(SoundChannel& channel, int16_t* block, int32_t frames) {
   const bool stereo = channel.sound.channels() == 2;
   const bool sixteen = channel.sound.bits_per_sample() == 16;
   if (stereo && sixteen) {
-    if (channel.length % 4 == 0) return MixStereo16Whole(channel, block, frames);
+    if (channel.length % 4 == 0) return MixWhole16<true>(channel, block, frames);
     return MixChecked<Layout::kStereo16>(channel, block, frames);
   }
   if (stereo) return MixChecked<Layout::kStereo8>(channel, block, frames);
-  if (sixteen) return MixChecked<Layout::kMono16>(channel, block, frames);
+  if (sixteen) {
+    if (channel.length % 2 == 0) return MixWhole16<false>(channel, block, frames);
+    return MixChecked<Layout::kMono16>(channel, block, frames);
+  }
   return MixChecked<Layout::kMono8>(channel, block, frames);
 }
 
