@@ -139,7 +139,10 @@ std::string UsageText() {
          "  --screenshot FILE   write the screen as PNG at the end\n"
          "  --frames DIR        write the screen after every redraw\n"
          "  --input FILE        scripted user input\n"
-         "  --audio-out FILE    write the sound output to a WAV file\n";
+         "  --audio-out FILE    write the sound output to a WAV file (22050 Hz 16-bit\n"
+         "                      stereo, on the run's time line) instead of the sound card\n"
+         "environment: KOLVO_OPTIONS (options of an executable that carries its\n"
+         "  program), SDL_AUDIODRIVER (the desktop host's sound driver)\n";
 }
 
 }  // namespace kolvo
