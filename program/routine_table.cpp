@@ -17,6 +17,7 @@
 #include "input/input_bindings.h"
 #include "sound/sound_engine_bindings.h"
 #include "sound/sound_value_bindings.h"
+#include "sound/music_bindings.h"
 #include "system/system_bindings.h"
 #include "values/value_bindings.h"
 
@@ -52,6 +53,8 @@ GroupList CollectGroups() {
   list.Add(KeyboardBindings);
   list.Add(MouseBindings);
   list.Add(SoundEngineBindings);
+  list.Add(JoystickBindings);
+  list.Add(MusicBindings);
   list.Add(LanguageSwitchBindings);
   list.Add(ConstantBindings);
   list.Add(SoundValueBindings);

@@ -18,6 +18,8 @@
 #include <memory>
 #include <string>
 
+#include "host/cd_drive.h"
+#include "host/desktop/sdl_joysticks.h"
 #include "host/desktop/frame_surface.h"
 #include "host/desktop/key_translation.h"
 #include "host/headless/headless_host.h"
@@ -152,6 +154,18 @@ class DesktopHost : public HeadlessHost {
   // The sound card through SDL; with --audio-out a device on the real
   // clock that writes the file instead (desktop_sound.cpp).
   WaveDevice* WaveOut() override;
+  bool JoystickCapabilities(int index, JoystickCaps* caps) override {
+    return joysticks_.Capabilities(index, caps);
+  }
+  bool JoystickPosition(int index, JoystickReading* reading) override {
+    return joysticks_.Position(index, reading);
+  }
+  bool OpenCdAudio() override { return cd_drive_.Open(); }
+  void CloseCdAudio() override { cd_drive_.Close(); }
+  bool CdAudioStatus(CdAudioReading* reading) override { return cd_drive_.Status(reading); }
+  bool CdTrackLength(uint32_t track, uint32_t* ms) override {
+    return cd_drive_.TrackLength(track, ms);
+  }
 
   // ---- what the main widget reports ----
   void QueueMessage(uint32_t message, uintptr_t wparam, intptr_t lparam);
@@ -220,6 +234,8 @@ class DesktopHost : public HeadlessHost {
   std::unique_ptr<WaveDevice> sound_card_;
   std::unique_ptr<TimelineWaveDevice> recorder_;
   std::chrono::steady_clock::time_point audio_start_ = std::chrono::steady_clock::now();
+  SdlJoysticks joysticks_;
+  CdDrive cd_drive_;
 };
 
 }  // namespace kolvo
