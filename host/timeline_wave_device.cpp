@@ -34,14 +34,15 @@ TimelineWaveDevice::TimelineWaveDevice(std::function<uint64_t()> now_frame)
 bool TimelineWaveDevice::RecordTo(const std::string& path) {
   Sync();
   if (!file_.Open(path)) return false;
-  // The file starts at the run's start: what passed before is silence.
+  // The file starts at the run's start: what passed before is silence (the
+  // extra source has had its say on that time already).
   const uint64_t now = cursor_;
   cursor_ = 0;
   const bool was_open = open_;
   open_ = false;
   while (cursor_ < now) {
     const size_t n = static_cast<size_t>(std::min<uint64_t>(kEmitChunk, now - cursor_));
-    Emit(nullptr, n);
+    Emit(nullptr, n, false);
   }
   open_ = was_open;
   return true;
@@ -188,11 +189,11 @@ void TimelineWaveDevice::Sync() {
   }
 }
 
-void TimelineWaveDevice::Emit(const int16_t* frames, size_t count) {
+void TimelineWaveDevice::Emit(const int16_t* frames, size_t count, bool with_extra) {
   const uint64_t first = cursor_;
   cursor_ += count;
   if (!file_.IsOpen()) return;
-  if (extra_ == nullptr) {
+  if (extra_ == nullptr || !with_extra) {
     if (frames != nullptr) {
       file_.Append(frames, count);
     } else {

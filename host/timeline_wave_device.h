@@ -37,6 +37,8 @@ class TimelineWaveDevice : public WaveDevice {
 
   // Lays the output into a WAV file from now on; false when it cannot be made.
   bool RecordTo(const std::string& path);
+  // Lays what has played up to the present frame.
+  void Advance() { Sync(); }
   // Brings the file up to the present frame and completes it.
   void FinishRecording();
 
@@ -62,7 +64,8 @@ class TimelineWaveDevice : public WaveDevice {
   };
   // Plays up to the present frame.
   void Sync();
-  void Emit(const int16_t* frames, size_t count);  // null: silence
+  // Lays `count` frames (null: silence) with the extra source added.
+  void Emit(const int16_t* frames, size_t count, bool with_extra = true);
   uint64_t SourceFrameAt(uint64_t played) const;
   void DropAll();
 

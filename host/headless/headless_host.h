@@ -185,6 +185,7 @@ class HeadlessHost : public Host {
   CursorHandle next_cursor_ = kRuntimeCursor + 1;
   CursorHandle current_cursor_ = kArrowCursor;
   std::unique_ptr<TimelineWaveDevice> wave_device_;
+  bool music_recorded_ = false;  // the recording renders the music
 };
 
 }  // namespace kolvo

@@ -93,3 +93,29 @@ TEST(AudioOutPaths, TheFileIsCompleteWhicheverWayTheRunEnds) {
 }
 
 }  // namespace
+
+namespace {
+
+// Music goes into the same recording, mixed into the sound output.
+TEST(AudioOutPaths, MusicIsMixedIntoTheRecording) {
+  const fs::path work = fs::path(KOLVO_BINARY_DIR) / "audio_out_paths";
+  fs::create_directories(work);
+  const fs::path source = work / "music.kls";
+  std::ofstream(source) << "music tune = midi \"" << KOLVO_SOURCE_DIR
+                        << "/tests/programs/assets/four_notes.mid\"\n"
+                        << "main {\n  body {\n    music_play(tune)\n    wait(2)\n  }\n}\n";
+  const fs::path container = work / "music.klv";
+  const std::string build = std::string(KOLVO_BINARY_DIR) + "/kolvo-build " + source.string() +
+                            " -c " + container.string();
+  ASSERT_EQ(std::system(build.c_str()), 0) << build;
+  const fs::path wav = work / "music.wav";
+  const std::string run = std::string(KOLVO_BINARY_DIR) + "/kolvo --headless --audio-out " +
+                          wav.string() + " " + container.string();
+  ASSERT_EQ(std::system(run.c_str()), 0) << run;
+  const Wav result = ReadWav(wav);
+  EXPECT_TRUE(result.valid);
+  EXPECT_EQ(result.frames, FramesAfter(36));
+  EXPECT_TRUE(result.sounding);
+}
+
+}  // namespace
