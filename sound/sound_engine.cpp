@@ -387,7 +387,8 @@ void SetChannelTag(int32_t tag) { E().channel_tag = static_cast<int16_t>(tag); }
 
 void ServiceSound() {
   SoundEngineState& e = E();
-  --e.reopen_delay;
+  // Counts on below 0 for as long as a run lasts, without wrapping.
+  if (e.reopen_delay > -kReopenDelay) --e.reopen_delay;
   if (e.paused) return;
   if (e.mixer_mode) {
     if (e.active_channels > 0) {
