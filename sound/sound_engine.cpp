@@ -130,16 +130,18 @@ void PlayDirect(const SoundValue& sound, int32_t loops) {
   e.current = sound;
   const uint8_t* header = sound.Data();
   const int32_t header_size = sound.header_size();
+  // A damaged sound may hold less than its header: only what is there is read.
+  const int32_t readable = std::clamp(header_size, 0, sound.size());
   int32_t rate = sound.channels() * sound.samples_per_second() / 2;
   int32_t block = 1024;
-  if (IsMpegTag(sound.format_tag()) && header_size >= 14) {
+  if (IsMpegTag(sound.format_tag()) && readable >= 14) {
     rate = Get32(header + 8);
     block = Get16(header + 12);
   }
   e.direct_rate = std::max(rate, 2);
   e.direct_block = std::max(block, 2);
   e.direct_chunk = (kMixBlockBytes + e.direct_block - 1) / e.direct_block * e.direct_block;
-  if (!OpenDevice(header, static_cast<size_t>(std::max(header_size, 0)))) {
+  if (!OpenDevice(header, static_cast<size_t>(readable))) {
     e.reopen_delay = kReopenDelay;
     return;
   }
@@ -182,7 +184,7 @@ void SetDirectPosition(double seconds) {
   offset = offset / e.direct_block * e.direct_block;
   offset = std::clamp<int64_t>(offset, 0, data_size);
   const uint8_t* header = sound.Data();
-  const size_t header_size = static_cast<size_t>(sound.header_size());
+  const size_t header_size = static_cast<size_t>(std::clamp(sound.header_size(), 0, sound.size()));
   e.device->Reset();
   MarkBlocksDone();
   WaveDevice* device = e.device;
@@ -205,7 +207,9 @@ int32_t SoundBytesPerSecond(const SoundValue& sound) {
                  (sound.bits_per_sample() / 8);
   if (rate == 0) {
     rate = static_cast<int64_t>(sound.samples_per_second()) * sound.channels() / 2;
-    if (IsMpegTag(sound.format_tag()) && sound.header_size() >= 12) rate = Get32(sound.Data() + 8);
+    if (IsMpegTag(sound.format_tag()) && std::min(sound.header_size(), sound.size()) >= 12) {
+      rate = Get32(sound.Data() + 8);
+    }
   }
   if (rate <= 0 || rate > INT32_MAX) rate = rate <= 0 ? 1 : INT32_MAX;
   return static_cast<int32_t>(rate);

@@ -358,6 +358,38 @@ TEST_F(SoundEngineTest, ACompressedSoundStopsThePcmSoundsAndOpensInItsOwnFormat)
   EXPECT_EQ(device_.format[0], 1);
 }
 
+TEST_F(SoundEngineTest, DirectPathPositionsCountTheDevicesSamplesAndSeekByBlocks) {
+  const SoundValue adpcm = Compressed(2, 40000);  // 11025 bytes a second, blocks of 1024
+  PlaySound(adpcm, 1, 0, 1, 1, true);
+  ServiceSound();
+  device_.position = 11025;
+  EXPECT_DOUBLE_EQ(CurrentSoundPosition(), 0.5);
+  // round(11025 x 1 + 512) = 11537, down to a whole block: 11264.
+  const int opens = device_.opens;
+  SetCurrentSoundPosition(1.0);
+  EXPECT_EQ(device_.opens, opens + 1);
+  EXPECT_EQ(SoundEngine.direct_left, 40000 - 11264);
+  EXPECT_EQ(SoundEngine.direct_next, adpcm.Data() + 18 + 11264);
+  EXPECT_DOUBLE_EQ(SoundEngine.direct_offset, 11264.0 / 11025);
+  device_.position = 0;
+  EXPECT_DOUBLE_EQ(CurrentSoundPosition(), 11264.0 / 11025);
+  // Past the end: the last whole block that the data holds.
+  SetCurrentSoundPosition(100);
+  EXPECT_EQ(SoundEngine.direct_left, 40000 - 39936);
+  // Other coded formats do not seek.
+  const SoundValue ima = Compressed(17, 40000);
+  PlaySound(ima, 1, 0, 1, 1, true);
+  const int32_t left = SoundEngine.direct_left;
+  SetCurrentSoundPosition(1.0);
+  EXPECT_EQ(SoundEngine.direct_left, left);
+  // A damaged sound shorter than its header only shows what it has.
+  SoundValue cut = Compressed(17, 0);
+  cut.MutableBody().size = 10;
+  PlaySound(cut, 1, 0, 1, 1, true);
+  EXPECT_EQ(device_.format.size(), 10u);
+  EXPECT_EQ(SoundEngine.direct_left, 0);
+}
+
 TEST_F(SoundEngineTest, AFailedOpenWaitsThirtySixServiceCalls) {
   device_.refuse = true;
   const SoundValue sound = Pcm(22050, 1, 16, {1, 2, 3, 4});
