@@ -1,6 +1,7 @@
 #include "program/function_calls.h"
 
 #include "base/code_array.h"
+#include "input/message_loop.h"
 #include "values/program_stacks.h"
 
 namespace kolvo {
@@ -27,7 +28,10 @@ inline CodeItem* RunFrameSequence(CodeItem* head) {
 // calls deeper than the limit. Whatever the body left in the leave-function
 // and leave-loop flags ends with it.
 inline void RunBody(int32_t body) {
-  if (--CallDepth >= 0 &&
+  // Every call counts towards the next look at the queue as a loop pass
+  // does: recursion without any loop must still hear the quit message.
+  if (PollCountdown-- <= 1) PollQueue();
+  if (--CallDepth >= 0 && (StopFlags & kStopProgram) == 0 &&
       static_cast<uint32_t>(body) < static_cast<uint32_t>(ProgramCode.length())) {
     CodeItem* head = &ProgramCode[body];
     ExecPointer = head + 1;
