@@ -166,20 +166,22 @@ void Decommit(void* page, size_t bytes) {
 // --- links stored in free blocks ------------------------------------------
 
 // Free blocks are poisoned; only the allocator's own look at a link opens
-// its four bytes for the moment.
+// the two link words for the moment (a whole 8-byte granule of the
+// sanitizer's shadow: every block starts on one).
+constexpr size_t kLinkBytes = 8;
 uint32_t BlockLink(uint32_t block, int word) {
-  uint8_t* at = FromOffset(block) + 4 * word;
+  uint8_t* start = FromOffset(block);
   uint32_t value;
-  Unpoison(at, 4);
-  std::memcpy(&value, at, 4);
-  Poison(at, 4);
+  Unpoison(start, kLinkBytes);
+  std::memcpy(&value, start + 4 * word, 4);
+  Poison(start, kLinkBytes);
   return value;
 }
 void SetBlockLink(uint32_t block, int word, uint32_t value) {
-  uint8_t* at = FromOffset(block) + 4 * word;
-  Unpoison(at, 4);
-  std::memcpy(at, &value, 4);
-  Poison(at, 4);
+  uint8_t* start = FromOffset(block);
+  Unpoison(start, kLinkBytes);
+  std::memcpy(start + 4 * word, &value, 4);
+  Poison(start, kLinkBytes);
 }
 constexpr int kNextWord = 0;
 constexpr int kPrevWord = 1;
@@ -485,10 +487,16 @@ void Shutdown() { g.heap_destroyed = true; }
 size_t BlockSize(const void* p) {
   if (p == nullptr) return 0;
   int region = RegionOfAddress(p);
-  if (region < 0) return size_t(HeaderOf(const_cast<void*>(p))->size);
-  if (g.region_table[region] == 0) return 0;
-  PageDescriptor* d = LiveBlockDescriptor(p);
-  return d == nullptr ? 0 : ClassBytes(d->size_class);
+  size_t size = 0;
+  if (region < 0) {
+    size = size_t(HeaderOf(const_cast<void*>(p))->size);
+  } else if (g.region_table[region] != 0) {
+    PageDescriptor* d = LiveBlockDescriptor(p);
+    size = d == nullptr ? 0 : ClassBytes(d->size_class);
+  }
+  // Whoever asks may use the whole block, slack included.
+  Unpoison(p, size);
+  return size;
 }
 
 namespace debug {
