@@ -138,8 +138,12 @@ std::string UsageText() {
          "  --ticks N           quit after N timer ticks\n"
          "  --screenshot FILE   write the screen as PNG at the end\n"
          "  --frames DIR        write the screen after every redraw\n"
-         "  --input FILE        scripted user input\n"
-         "  --audio-out FILE    write the sound output to a WAV file\n";
+         "  --input FILE        scripted user input (a file or a pipe, at most 64 MiB)\n"
+         "  --audio-out FILE    write the sound output to a WAV file\n"
+         "SIGTERM or Ctrl+C ends the program as closing its window does; a second one\n"
+         "ends the process at once with 128 + the signal's number.\n"
+         "Exit codes: the program's own; 2 a bad option or input script; 251 no or a\n"
+         "damaged container; 252 no main window; 253 out of memory.\n";
 }
 
 }  // namespace kolvo
