@@ -36,6 +36,19 @@ for sig in TERM INT; do
   echo "SIG$sig: quit message, exit 0"
 done
 
+# The desktop host sees the request too (Qt's offscreen platform needs no
+# display); a runtime built without it says so with 252 and is skipped.
+if QT_QPA_PLATFORM=offscreen "$kolvo" --ticks 1 "$work/fanout.klv" >/dev/null 2>&1; then
+  QT_QPA_PLATFORM=offscreen "$kolvo" --screenshot "$work/shot_desktop.png" "$work/fanout.klv" &
+  pid=$!
+  sleep 1
+  kill -TERM "$pid"
+  await "$pid"
+  [ "$status" = 0 ] || fail "desktop SIGTERM: exit $status, expected 0"
+  [ -s "$work/shot_desktop.png" ] || fail "desktop SIGTERM: no screenshot"
+  echo "desktop SIGTERM: quit message, exit 0"
+fi
+
 # A second signal: the program waits in a console read that no message ends.
 mkfifo "$work/input" || fail "mkfifo"
 exec 3<>"$work/input"
