@@ -14,6 +14,7 @@
 
 #include "host/code_page.h"
 #include "host/locale_language.h"
+#include "host/quit_signal.h"
 
 namespace kolvo {
 
@@ -187,7 +188,13 @@ HostMessage HeadlessHost::GetMessage() {
   HostMessage message;
   // Without a timer and without a tick limit nothing would ever arrive: the
   // loop then runs on like a program that waits for ever.
-  while (!queue_.Peek(message, 0, 0, true)) AdvanceClock();
+  while (!queue_.Peek(message, 0, 0, true)) {
+    if (TakeQuitRequest()) {
+      queue_.Post(HostMessage{kNoWindow, WM_QUIT, 0, 0});
+      continue;
+    }
+    AdvanceClock();
+  }
   return message;
 }
 
