@@ -156,10 +156,11 @@ class Assembler {
         BuildLocalSection();
         BuildGlobalSection();
         BuildProgramSection();
-        errors_.ThrowIfAny();
-        for (auto& [local_item, fn] : pending_body_links_) out_.local[local_item].data_index = fn->program_root;
-        FillImports();
-        EncodeTexts();
+        if (errors_.empty()) {
+          for (auto& [local_item, fn] : pending_body_links_) out_.local[local_item].data_index = fn->program_root;
+          FillImports();
+          EncodeTexts();
+        }
       } catch (const BuildError& error) {
         if (!error.further().empty()) throw;
         errors_.Add(error);
@@ -964,9 +965,15 @@ class Assembler {
     const std::string form = ElementForm(*info, *layout);
     std::vector<const Node*> operands;
     std::vector<int> seen_parameters;
+    bool has_bad = false;
     for (const Node& child : n.children) {
       if (!IsParameterNode(child)) {
-        if (!child.switched_off && child.use != Node::Use::kBad) operands.push_back(&child);
+        if (child.use == Node::Use::kBad) {
+          // Reported already; whether it was meant as an operand is unknown.
+          has_bad = true;
+        } else if (!child.switched_off) {
+          operands.push_back(&child);
+        }
         continue;
       }
       const FuncParameter* parameter = FindParameter(*layout, child.item.func_code);
@@ -996,6 +1003,10 @@ class Assembler {
       }
     }
     const std::string operand_of = "the operand of " + name;
+    if (has_bad) {
+      for (const Node* operand : operands) Check(*operand, layout->operand_type, operand_of, form, true);
+      return;
+    }
     switch (layout->kind) {
       case LayoutKind::kNone:
       case LayoutKind::kConstant:
