@@ -19,6 +19,9 @@ constexpr Alias kAliases[] = {
 };
 
 std::string Number(double value) {
+  if (value == static_cast<double>(static_cast<int64_t>(value)) && value > -1e15 && value < 1e15) {
+    return std::to_string(static_cast<int64_t>(value));
+  }
   char buffer[40];
   std::snprintf(buffer, sizeof buffer, "%.17g", value);
   // The shortest text that reads back the same, as 0.5 rather than 0.50000000000000000.
@@ -100,11 +103,13 @@ const FuncCodeInfo* FindElementByName(std::string_view name) {
 std::string TypePhrase(CodeType type) {
   switch (type) {
     case CodeType::kCommand: return "commands";
-    case CodeType::kLogic: return "a logical value";
+    case CodeType::kLogic: return "a logical";
     case CodeType::kIcon: return "an icon";
     default: return "a " + std::string(CodeTypeName(type));
   }
 }
+
+std::string SourceTypeName(CodeType type);
 
 std::string ParameterForm(const FuncParameter& parameter) {
   const FuncCodeInfo* info = FindFuncCode(parameter.code);
@@ -113,20 +118,25 @@ std::string ParameterForm(const FuncParameter& parameter) {
     case CodeType::kCommand: return name + " { commands }";
     case CodeType::kNumber: return name + "(number = " + Number(parameter.default_value) + ")";
     case CodeType::kLogic: return name + "(logical = " + (parameter.DefaultLogic() ? "true" : "false") + ")";
-    default: return name + "(" + std::string(CodeTypeName(parameter.type)) + ")";
+    default: return name + "(" + SourceTypeName(parameter.type) + ")";
   }
+}
+
+// The type as a source names it: "logical" like the variables' keyword.
+std::string SourceTypeName(CodeType type) {
+  return type == CodeType::kLogic ? "logical" : std::string(CodeTypeName(type));
 }
 
 std::string ElementForm(const FuncCodeInfo& info, const FuncLayout& layout) {
   const std::string name(info.name);
-  const std::string operand(CodeTypeName(layout.operand_type));
+  const std::string operand = SourceTypeName(layout.operand_type);
   std::string form;
   switch (layout.kind) {
     case LayoutKind::kNone: form = name; break;
     case LayoutKind::kOperand: form = name + "(" + operand + ")"; break;
     case LayoutKind::kOptionalOperand: form = name + " or " + name + "(" + operand + ")"; break;
     case LayoutKind::kOperandList: form = name + "(" + operand + ", " + operand + ", ...)"; break;
-    case LayoutKind::kVariableRead: return "a " + std::string(CodeTypeName(layout.context)) + " variable's name";
+    case LayoutKind::kVariableRead: return "the name of " + TypePhrase(layout.context) + " variable";
     case LayoutKind::kVariableAssign: return "NAME(" + operand + "): assigns a variable";
     case LayoutKind::kCall: return "a function's name, with NAME(value) for its variables";
     case LayoutKind::kConstant: return name + " (= " + Number(layout.constant) + ")";

@@ -50,7 +50,7 @@ int main(int argc, char** argv) {
       value(&dump);
     } else if (a == "--list") {
       std::string pattern;
-      if (i + 1 < args.size() && (args[i + 1].empty() || args[i + 1][0] != '-')) pattern = args[++i];
+      if (i + 1 < args.size() && args[i + 1].rfind("--", 0) != 0) pattern = args[++i];
       if (WriteElementList(std::cout, pattern) == 0) {
         std::cerr << "kolvo-build: no element or parameter name holds '" << pattern << "'";
         if (std::optional<std::string> nearest = NearestTableName(pattern)) std::cerr << "; did you mean '" << *nearest << "'?";
