@@ -3,6 +3,7 @@
 // bounded listing now.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
+#include <zlib.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -159,6 +160,40 @@ TEST_F(BuilderInputsTest, OnlyRegularFilesAreRead) {
   }
   EXPECT_FALSE(fs::exists(dir_ / "x.klv"));
   EXPECT_FALSE(fs::exists(dir_ / "x"));
+}
+
+// A PNG header of W x H pixels with no image data: enough for the size check,
+// which comes before any decoding.
+std::string PngHeaderOnly(uint32_t width, uint32_t height) {
+  auto be32 = [](std::string& out, uint32_t v) {
+    for (int shift = 24; shift >= 0; shift -= 8) out += static_cast<char>((v >> shift) & 0xFF);
+  };
+  auto chunk = [&](std::string& out, const char* type, const std::string& data) {
+    be32(out, static_cast<uint32_t>(data.size()));
+    std::string typed = std::string(type) + data;
+    out += typed;
+    be32(out, static_cast<uint32_t>(crc32(0, reinterpret_cast<const Bytef*>(typed.data()),
+                                          static_cast<uInt>(typed.size()))));
+  };
+  std::string png = "\x89PNG\r\n\x1a\n";
+  std::string ihdr;
+  be32(ihdr, width);
+  be32(ihdr, height);
+  ihdr += std::string("\x08\x06\x00\x00\x00", 5);  // 8-bit RGBA
+  chunk(png, "IHDR", ihdr);
+  chunk(png, "IDAT", std::string("\x78\x9c\x03\x00", 4));
+  chunk(png, "IEND", "");
+  return png;
+}
+
+TEST_F(BuilderInputsTest, APngAboveTheDecodableSizeIsALocatedError) {
+  Write("huge.png", PngHeaderOnly(32768, 32768));
+  Write("huge.kls", "picture p = png \"huge.png\"\nmain { body { } }\n");
+  Result r = Run("huge.kls -c x.klv");
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err,
+            "huge.kls:1:13: 'huge.png' is not a readable PNG file: it is 32768 x 32768 pixels, more than the "
+            "1073741823 pixels (32768 x 32767) that the builder reads from one PNG file\n");
 }
 
 // A map that claims 0 x 4294967295 cells is one line, not a line per row.
