@@ -44,6 +44,32 @@ bool LooksLikeText(const uint8_t* data, uint64_t size) {
   return true;
 }
 
+uint32_t ReadU32(const uint8_t* p) {
+  return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 | static_cast<uint32_t>(p[2]) << 16 |
+         static_cast<uint32_t>(p[3]) << 24;
+}
+
+// Which of the bounds checks of a container fails, in the order start-up
+// makes them.
+std::string OutOfBoundsReason(const uint8_t* base, uint64_t size) {
+  const std::string length = std::to_string(size) + " bytes";
+  if (size < kDirectoryEnd) {
+    return "its section directory needs " + std::to_string(kDirectoryEnd) + " bytes, the file holds " + length;
+  }
+  uint64_t offset = ReadU32(base + 8);
+  if (offset > size) return "the header's first section offset " + std::to_string(offset) + " lies past its " + length;
+  for (int n = 0; n < kSectionCount; ++n) {
+    offset += ReadU32(base + kHeaderSize + static_cast<uint32_t>(n) * kDirectoryEntrySize);
+    if (offset > size) {
+      std::string name = kSectionNames[n];
+      while (!name.empty() && name.back() == ' ') name.pop_back();
+      return "section " + std::to_string(n) + " (" + name + ") ends at byte " + std::to_string(offset) +
+             ", past its " + length;
+    }
+  }
+  return "a section runs past its end";
+}
+
 }  // namespace
 
 std::string CheckOutputPaths(const RunOptions& options) {
@@ -106,7 +132,7 @@ std::string DiagnoseProgramFile(const std::string& path, bool mapped, const uint
       return "'" + path + "' is not a Kolvo container: its magic is " + magic + ", not KLV 01 or REL 01";
     }
     case ContainerStatus::kOutOfBounds:
-      return "'" + path + "' is a damaged container: its directory, header offset or a section runs past its end";
+      return "'" + path + "' is a damaged container: " + OutOfBoundsReason(data + offset, length);
   }
   return "";
 }

@@ -80,7 +80,9 @@ kolvo_launcher_case(wrong_magic 251 ARGS --headless ${F}/wrong_magic.klv
   STDERR_MATCH "is not a Kolvo container: its magic is")
 kolvo_launcher_case(klv_version_2 251 ARGS --headless ${F}/klv2.klv)
 kolvo_launcher_case(section_past_end 251 ARGS --headless ${F}/past_end.klv
-  STDERR_MATCH "is a damaged container: its directory, header offset or a section runs past its end")
+  STDERR_MATCH "is a damaged container: section [0-9]+ \\([A-Z]+\\) ends at byte [0-9]+, past its [0-9]+ bytes")
+kolvo_launcher_case(header_past_end_is_named 251 ARGS --headless ${F}/header_past_end.klv
+  STDERR_MATCH "is a damaged container: the header's first section offset [0-9]+ lies past its")
 kolvo_launcher_case(header_offset_past_end 251 ARGS --headless ${F}/header_past_end.klv)
 kolvo_launcher_case(sizes_wrapping_32_bits 251 ARGS --headless ${F}/wrapping.klv)
 kolvo_launcher_case(empty_file 251 ARGS --headless ${F}/empty.klv)
