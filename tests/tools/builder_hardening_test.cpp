@@ -137,6 +137,14 @@ TEST_F(BuilderInputsTest, OnlyRegularFilesAreRead) {
   Write("folder_png.kls", "picture p = png \"folder\"\nmain { body { } }\n");
   Write("ok.kls", "main { body { } }\n");
   Write("ok.klv", "");
+  // Sparse files just past the caps: refused by their size, before any read.
+  Write("big.kls", "");
+  fs::resize_file(dir_ / "big.kls", 64 * 1024 * 1024 + 1);
+  Write("big.klv", "");
+  fs::resize_file(dir_ / "big.klv", 1024ull * 1024 * 1024 + 1);
+  Write("big_wav.kls", "sound s = wav \"big.wav\"\nmain { body { } }\n");
+  Write("big.wav", "");
+  fs::resize_file(dir_ / "big.wav", 512ull * 1024 * 1024 + 1);
   struct Case {
     const char* args;
     const char* message;
@@ -151,6 +159,10 @@ TEST_F(BuilderInputsTest, OnlyRegularFilesAreRead) {
       {"ok.kls -o x --runtime folder", "kolvo-build: cannot read the runtime 'folder': is a directory"},
       {"--dump /dev/zero", "/dev/zero: cannot read the file: is not a regular file"},
       {"--dump folder", "folder: cannot read the file: is a directory"},
+      {"big.kls -c x.klv", "big.kls:1:1: cannot read the source: is larger than the 64 MiB limit for sources"},
+      {"--dump big.klv", "big.klv: cannot read the file: is larger than the 1024 MiB limit for files to list"},
+      {"big_wav.kls -c x.klv", "big_wav.kls:1:11: cannot read 'big.wav': is larger than the 512 MiB limit for assets"},
+      {"ok.kls -o x --runtime big.wav", "kolvo-build: cannot read the runtime 'big.wav': is larger than the 512 MiB"},
   };
   for (const Case& c : kCases) {
     Result r = Run(c.args);

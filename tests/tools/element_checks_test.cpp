@@ -91,6 +91,16 @@ TEST(ElementChecksTest, EachMistakeIsAnErrorAtItsPlace) {
   }
 }
 
+TEST(ElementChecksTest, OperandsOfAMisplacedElementAreCheckedToo) {
+  std::string report = Errors(Body("console_write(text_length(42))"));
+  EXPECT_NE(report.find("t.kls:8:19: the operand of 'console_write' takes a text value; 'text_length' gives number"),
+            std::string::npos)
+      << report;
+  EXPECT_NE(report.find("t.kls:8:31: the operand of 'text_length' takes a text value; the number 42 gives number"),
+            std::string::npos)
+      << report;
+}
+
 TEST(ElementChecksTest, CorrectFormsBuild) {
   const char* kGood[] = {
       "console_write(number_to_text(n))",
@@ -142,7 +152,8 @@ TEST(ElementChecksTest, UpToTwentyErrorsInOneRunInSourceOrder) {
             "console_write(text)\n"
             "t.kls:10:19: the operand of 'console_write' takes a text value; the number 2 gives number; the form "
             "is console_write(text)\n"
-            "t.kls:11:5: the function body holds commands; 'sqrt' gives number");
+            "t.kls:11:5: the function body holds commands; 'sqrt' gives number\n"
+            "t.kls:11:13: too many operands: 'sqrt' takes one; the form is sqrt(number)");
 
   std::string many;
   for (int i = 0; i < 30; ++i) many += "frob" + std::to_string(i) + "\n";

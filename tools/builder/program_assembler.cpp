@@ -890,6 +890,10 @@ class Assembler {
         message += " (it is a named parameter of " + ParameterUsers(info->code) + ")";
       }
       Report(n.pos, message + WithForm(form));
+      // Its own operands are still checked, in the first context it has.
+      if (n.use == Node::Use::kBuiltin && info && !info->Layouts().empty()) {
+        CheckBuiltin(n, info->Layouts()[info->Layouts().size() > 1 ? 1 : 0].context);
+      }
       return;
     }
     switch (n.use) {
