@@ -126,7 +126,8 @@ TEST(ConceptsDocTest, EveryExampleRunsAsThePageSays) {
       options += " --input '" + base + ".input'";
     }
     if (!example.screen.empty()) options += " --screenshot '" + base + ".png'";
-    EXPECT_EQ(Shell("'" + bin + "/kolvo' " + options + " '" + base + ".klv' > '" + base + ".out' < /dev/null"), 0)
+    // The page speaks of a run in English with no options from the environment.
+    EXPECT_EQ(Shell("env -u KOLVO_LANGUAGE -u KOLVO_OPTIONS LC_ALL=C LANG=C '" + bin + "/kolvo' " + options + " '" + base + ".klv' > '" + base + ".out' < /dev/null"), 0)
         << "line " << example.line;
     if (example.has_output) {
       // Kolvo's line end is CR LF; the page shows lines.
