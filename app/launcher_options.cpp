@@ -171,9 +171,16 @@ std::string UsageText() {
          "  --frames DIR        write the screen after every redraw\n"
          "  --input FILE        scripted user input\n"
          "  --audio-out FILE    write the sound output to a WAV file\n"
+<<<<<<< HEAD
          "  --print-to FILE.png headless: a printer whose pages are written as PNG files\n"
          "                      (FILE, then FILE-2.png, ...)\n"
          "  --print-page WxH    the headless printer's page in device pixels (4800x6600)\n";
+=======
+         "environment:\n"
+         "  KOLVO_DRIVES        drive letters of the program's file names, as\n"
+         "                      LETTER=FOLDER;... (D=/media/cdrom;E=/mnt/stick); C: is\n"
+         "                      $XDG_DATA_HOME/kolvo/drive_c, Z: is /, LETTER= removes one\n";
+>>>>>>> files
 }
 
 }  // namespace kolvo
