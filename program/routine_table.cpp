@@ -16,6 +16,7 @@
 #include "functions/function_bindings.h"
 #include "input/input_bindings.h"
 #include "sound/music_bindings.h"
+#include "system/dialog_bindings.h"
 #include "system/system_bindings.h"
 #include "values/value_bindings.h"
 
@@ -52,6 +53,7 @@ GroupList CollectGroups() {
   list.Add(MouseBindings);
   list.Add(JoystickBindings);
   list.Add(MusicBindings);
+  list.Add(DialogBindings);
   list.Add(LanguageSwitchBindings);
   list.Add(ConstantBindings);
   return list;

@@ -232,6 +232,8 @@ int DesktopHost::MessageBox(std::string_view caption, std::string_view text, uin
   QMessageBox box(icon, QString::fromStdString(CodePageToUtf8(caption, code_page)),
                   QString::fromStdString(CodePageToUtf8(text, code_page)), buttons,
                   widget_.get());
+  const size_t chosen = (style >> 8) & 0x0F;
+  box.setDefaultButton(choices[std::min(chosen, choices.size() - 1)].button);
   const int result = box.exec();
   for (const Choice& c : choices) {
     if (result == c.button) return c.answer;

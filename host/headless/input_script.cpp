@@ -136,6 +136,46 @@ LineResult ParseJoystick(const std::vector<std::string_view>& words, ScriptEvent
   return Fail(std::string("expected \"") + kUsage + "\"");
 }
 
+// The rest of the line after `word`, without the spaces before it and the
+// line end after it.
+std::string RestAfter(std::string_view line, std::string_view word) {
+  std::string_view rest = line.substr(static_cast<size_t>(word.data() + word.size() - line.data()));
+  while (!rest.empty() && (rest.front() == ' ' || rest.front() == '\t')) rest.remove_prefix(1);
+  while (!rest.empty() && (rest.back() == '\r' || rest.back() == ' ' || rest.back() == '\t')) {
+    rest.remove_suffix(1);
+  }
+  return std::string(rest);
+}
+
+LineResult ParseAnswer(std::string_view line, const std::vector<std::string_view>& words,
+                       DialogAnswer* answer) {
+  constexpr const char* kUsage =
+      "expected \"answer N\", \"answer text TEXT\", \"answer file PATH\", \"answer print\" "
+      "or \"answer cancel\"";
+  if (words.size() < 2) return Fail(kUsage);
+  const std::string_view kind = words[1];
+  if (kind == "text" || kind == "file") {
+    answer->kind = kind == "text" ? DialogAnswerKind::kText : DialogAnswerKind::kFile;
+    answer->text = RestAfter(line, words[1]);
+    if (kind == "file" && answer->text.empty()) return Fail("\"answer file\" needs a path");
+    return {};
+  }
+  if (words.size() != 2) return Fail(kUsage);
+  if (kind == "print") {
+    answer->kind = DialogAnswerKind::kPrint;
+    return {};
+  }
+  if (kind == "cancel") {
+    answer->kind = DialogAnswerKind::kCancel;
+    return {};
+  }
+  const std::optional<int64_t> button = ParseNumber(kind, 1, 7);
+  if (!button) return Fail("bad answer \"" + std::string(kind) + "\" (1..7, text, file, print, cancel)");
+  answer->kind = DialogAnswerKind::kButton;
+  answer->button = static_cast<int>(*button);
+  return {};
+}
+
 LineResult ParseEvent(const std::vector<std::string_view>& words, ScriptEvent* event) {
   const std::optional<int64_t> tick = ParseNumber(words[0], 0, INT64_MAX / 2);
   if (!tick) return Fail("bad tick \"" + std::string(words[0]) + "\"");
@@ -234,7 +274,13 @@ uint32_t DefaultKeyData(uint32_t vk) {
 
 bool ParseInputScript(std::string_view text, std::vector<ScriptEvent>* events,
                       std::string* error) {
+  return ParseInputScript(text, events, nullptr, error);
+}
+
+bool ParseInputScript(std::string_view text, std::vector<ScriptEvent>* events,
+                      std::vector<DialogAnswer>* answers, std::string* error) {
   events->clear();
+  if (answers != nullptr) answers->clear();
   uint64_t last_tick = 0;
   int line_number = 0;
   size_t position = 0;
@@ -249,6 +295,17 @@ bool ParseInputScript(std::string_view text, std::vector<ScriptEvent>* events,
     }
     const std::vector<std::string_view> words = Words(line);
     if (words.empty()) continue;
+    if (words[0] == "answer") {
+      DialogAnswer answer;
+      const LineResult answered = ParseAnswer(line, words, &answer);
+      if (!answered.ok) {
+        *error = "line " + std::to_string(line_number) + ": " + answered.message;
+        events->clear();
+        return false;
+      }
+      if (answers != nullptr) answers->push_back(std::move(answer));
+      continue;
+    }
     ScriptEvent event;
     LineResult result = ParseEvent(words, &event);
     if (result.ok && event.tick < last_tick) {
@@ -274,13 +331,14 @@ ScriptedInput ScriptedInput::FromFileOrExit(const std::string& path) {
   if (file.is_open()) contents << file.rdbuf();
   std::string message;
   std::vector<ScriptEvent> events;
+  std::vector<DialogAnswer> answers;
   if (!file.is_open() || file.bad()) {
     errno = open_error;
     message = "cannot read the input script " + path + ": " + std::strerror(errno);
-  } else if (!ParseInputScript(contents.str(), &events, &message)) {
+  } else if (!ParseInputScript(contents.str(), &events, &answers, &message)) {
     message = "input script " + path + ", " + message;
   } else {
-    return ScriptedInput(std::move(events));
+    return ScriptedInput(std::move(events), std::move(answers));
   }
   std::fprintf(stderr, "kolvo: %s\n", message.c_str());
   std::fflush(nullptr);
@@ -306,6 +364,11 @@ void ScriptedInput::SetKeyToggled(uint32_t vk, bool on) {
 
 uintptr_t ScriptedInput::ButtonBits() const {
   return (left_button_ ? MK_LBUTTON : 0) | (right_button_ ? MK_RBUTTON : 0);
+}
+
+std::optional<DialogAnswer> ScriptedInput::NextAnswer() {
+  if (next_answer_ >= answers_.size()) return std::nullopt;
+  return answers_[next_answer_++];
 }
 
 void ScriptedInput::Post(const ScriptEvent& event, MessageQueue& queue) {
