@@ -169,18 +169,22 @@ std::string UsageText() {
          "  --ticks N           quit after N timer ticks\n"
          "  --screenshot FILE   write the screen as PNG at the end\n"
          "  --frames DIR        write the screen after every redraw\n"
-         "  --input FILE        scripted user input\n"
-         "  --audio-out FILE    write the sound output to a WAV file\n"
-<<<<<<< HEAD
+         "  --input FILE        scripted user input (a file or a pipe, at most 64 MiB)\n"
+         "  --audio-out FILE    write the sound output to a WAV file (22050 Hz 16-bit\n"
+         "                      stereo, on the run's time line) instead of the sound card\n"
          "  --print-to FILE.png headless: a printer whose pages are written as PNG files\n"
          "                      (FILE, then FILE-2.png, ...)\n"
-         "  --print-page WxH    the headless printer's page in device pixels (4800x6600)\n";
-=======
+         "  --print-page WxH    the headless printer's page in device pixels (4800x6600)\n"
          "environment:\n"
+         "  KOLVO_OPTIONS       options of an executable that carries its program\n"
          "  KOLVO_DRIVES        drive letters of the program's file names, as\n"
          "                      LETTER=FOLDER;... (D=/media/cdrom;E=/mnt/stick); C: is\n"
-         "                      $XDG_DATA_HOME/kolvo/drive_c, Z: is /, LETTER= removes one\n";
->>>>>>> files
+         "                      $XDG_DATA_HOME/kolvo/drive_c, Z: is /, LETTER= removes one\n"
+         "  SDL_AUDIODRIVER     the desktop host's sound driver\n"
+         "SIGTERM or Ctrl+C ends the program as closing its window does; a second one\n"
+         "ends the process at once with 128 + the signal's number.\n"
+         "Exit codes: the program's own; 2 a bad option or input script; 251 no or a\n"
+         "damaged container; 252 no main window; 253 out of memory.\n";
 }
 
 }  // namespace kolvo

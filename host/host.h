@@ -4,6 +4,7 @@
 // code page numbers, milliseconds, window handles as opaque numbers, and
 // 8-bit texts in a stated code page. Nothing here may call into the system
 // folders: the host library is linked below them.
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -352,6 +353,40 @@ struct FrameBlit {
   int32_t changed_y1 = 0;
 };
 
+// ---- the wave output device ----
+// Played like a queue of numbered blocks that the caller polls: a block
+// written is copied, and its slot reads done once the device has played it
+// all. Nothing calls back into the system. Formats are complete format
+// headers: tag, channels, samples per second, average bytes per second,
+// block alignment, bits per sample (16-bit little-endian words but the two
+// 32-bit counts), then the extra-bytes count and the extra bytes.
+constexpr int kWaveSlots = 3;
+constexpr uint32_t kWaveOutputRate = 22050;  // the mixed output: 16-bit stereo
+
+// Frames (left, right) that another source adds to the output before it
+// is clipped to 16 bits; `first_frame` counts output frames from the start.
+using ExtraAudioSource = void (*)(int32_t* stereo, size_t frames, uint64_t first_frame);
+
+class WaveDevice {
+ public:
+  virtual ~WaveDevice() = default;
+  // False when there is no device or the format cannot be played; a
+  // device that opens has every slot done and position 0.
+  virtual bool Open(const uint8_t* format, size_t format_size) = 0;
+  virtual bool IsOpen() const = 0;
+  // Queues `size` bytes behind what is queued; false (and the slot done)
+  // when closed or the slot is out of range.
+  virtual bool Write(int slot, const uint8_t* data, size_t size) = 0;
+  virtual bool Done(int slot) = 0;
+  // Stops and drops every queued block (all slots done), position 0.
+  virtual void Reset() = 0;
+  virtual void Pause() = 0;
+  virtual void Restart() = 0;
+  // Samples (frames of the opened format) played since the open or reset.
+  virtual uint64_t Position() = 0;
+  virtual void Close() = 0;
+  virtual void SetExtraSource(ExtraAudioSource /*source*/) {}
+};
 class MidiSequencer;
 
 class Host {
@@ -529,6 +564,9 @@ class Host {
   // The installed font families, UTF-8.
   virtual std::vector<std::string> FontFamilies();
 
+  // ---- sound ----
+  // The wave output device; none (every open fails) by default.
+  virtual WaveDevice* WaveOut() { return nullptr; }
   // ---- joysticks (0 to 3) ----
   // The device's axis ranges; false when there is no such joystick.
   virtual bool JoystickCapabilities(int /*index*/, JoystickCaps* /*caps*/) { return false; }

@@ -161,6 +161,9 @@ class DesktopHost : public HeadlessHost {
   FontHandle SystemFont() override { return kSystemFont; }
   std::vector<std::string> FontFamilies() override;
 
+  // The sound card through SDL; with --audio-out a device on the real
+  // clock that writes the file instead (desktop_sound.cpp).
+  WaveDevice* WaveOut() override;
   bool JoystickCapabilities(int index, JoystickCaps* caps) override {
     return joysticks_.Capabilities(index, caps);
   }
@@ -191,6 +194,7 @@ class DesktopHost : public HeadlessHost {
 
  protected:
   uint64_t FrameTick() const override { return ticks_; }
+  void FinishAudio() override;
 
  private:
   static constexpr FontHandle kSystemFont = 1;
@@ -240,6 +244,9 @@ class DesktopHost : public HeadlessHost {
   std::unique_ptr<QPrinter> printer_;
   std::unique_ptr<QPainter> print_painter_;
   FontHandle next_font_ = kSystemFont + 1;
+  std::unique_ptr<WaveDevice> sound_card_;
+  std::unique_ptr<TimelineWaveDevice> recorder_;
+  std::chrono::steady_clock::time_point audio_start_ = std::chrono::steady_clock::now();
   SdlJoysticks joysticks_;
   CdDrive cd_drive_;
 };

@@ -14,6 +14,7 @@
 
 #include "host/code_page.h"
 #include "host/locale_language.h"
+#include "host/quit_signal.h"
 
 namespace kolvo {
 
@@ -152,6 +153,7 @@ void HeadlessHost::PrintPicture(const PrintedPicture& picture) { printer_.Draw(p
 void HeadlessHost::EndPrint() { printer_.End(); }
 
 void HeadlessHost::ExitProcess(int code) {
+  FinishAudio();
   std::fflush(nullptr);
   _exit(code);
 }
@@ -172,6 +174,8 @@ void HeadlessHost::AdvanceClock() {
     }
     return;
   }
+  // A recording starts with the clock, so that the music is in it throughout.
+  if (!options_.audio_out_path.empty() && wave_device_ == nullptr) WaveOut();
   ++virtual_ticks_;
   AdvanceMusic();
   input_.Deliver(virtual_ticks_, queue_);
@@ -184,7 +188,13 @@ HostMessage HeadlessHost::GetMessage() {
   HostMessage message;
   // Without a timer and without a tick limit nothing would ever arrive: the
   // loop then runs on like a program that waits for ever.
-  while (!queue_.Peek(message, 0, 0, true)) AdvanceClock();
+  while (!queue_.Peek(message, 0, 0, true)) {
+    if (TakeQuitRequest()) {
+      queue_.Post(HostMessage{kNoWindow, WM_QUIT, 0, 0});
+      continue;
+    }
+    AdvanceClock();
+  }
   return message;
 }
 
@@ -265,6 +275,44 @@ LocalTime CalendarAt(int64_t milliseconds) {
   time.millisecond = static_cast<uint16_t>(millisecond);
   return time;
 }
+
+HeadlessHost* g_recording_host = nullptr;
+
+void MixMusicIntoRecording(int32_t* stereo, size_t frames, uint64_t /*first_frame*/) {
+  if (g_recording_host != nullptr) g_recording_host->RenderMusic(stereo, frames);
+}
+
+}  // namespace
+
+uint64_t HeadlessHost::VirtualAudioFrame() const { return ElapsedUnits(virtual_ticks_, kWaveOutputRate); }
+
+WaveDevice* HeadlessHost::WaveOut() {
+  if (wave_device_ == nullptr) {
+    wave_device_ = std::make_unique<TimelineWaveDevice>([this] { return VirtualAudioFrame(); });
+    if (!options_.audio_out_path.empty()) {
+      if (wave_device_->RecordTo(options_.audio_out_path)) {
+        // From now on the music is mixed into the recording, before clipping.
+        g_recording_host = this;
+        wave_device_->SetExtraSource(MixMusicIntoRecording);
+        music_recorded_ = kMusicSampleRate == kWaveOutputRate;
+        if (!music_recorded_) wave_device_->SetExtraSource(nullptr);
+      } else {
+        std::fprintf(stderr, "kolvo: cannot write the audio file %s\n",
+                     options_.audio_out_path.c_str());
+      }
+    }
+  }
+  return wave_device_.get();
+}
+
+void HeadlessHost::FinishAudio() {
+  // A run that never played still leaves its stretch of silence.
+  if (wave_device_ == nullptr && options_.audio_out_path.empty()) return;
+  WaveOut();
+  wave_device_->FinishRecording();
+}
+
+namespace {
 
 // Unset, TZ would mean the machine's own zone, which differs between
 // machines; then the zone is universal time.
@@ -349,6 +397,12 @@ LocalTime HeadlessHost::LocalTimeNow() {
 void HeadlessHost::AdvanceMusic() {
   // The music moves with virtual time, frame for frame.
   const uint64_t until = ElapsedUnits(virtual_ticks_, kMusicSampleRate);
+  if (music_recorded_) {
+    // The recording renders it into the sound output as it lays the frames.
+    wave_device_->Advance();
+    music_frames_ = until;
+    return;
+  }
   if (until > music_frames_) RenderMusic(nullptr, static_cast<size_t>(until - music_frames_));
   music_frames_ = until;
 }

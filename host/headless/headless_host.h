@@ -3,6 +3,7 @@
 // and for now the only host. Display facts are fixed so that runs repeat.
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string_view>
 #include <utility>
@@ -13,6 +14,7 @@
 #include "host/headless/message_queue.h"
 #include "host/headless/process_spawn.h"
 #include "host/host.h"
+#include "host/timeline_wave_device.h"
 
 namespace kolvo {
 
@@ -156,7 +158,15 @@ class HeadlessHost : public Host {
   void SetCursor(CursorHandle cursor) override;
   CursorHandle current_cursor() const { return current_cursor_; }
 
+  // The wave device plays on the virtual clock: the frame at virtual time t
+  // ms is floor(t x 22.05). With --audio-out it records the whole run.
+  WaveDevice* WaveOut() override;
+
  protected:
+  // Completes the --audio-out file (ExitProcess does it on every way out).
+  virtual void FinishAudio();
+  // The output frame the virtual clock stands at.
+  uint64_t VirtualAudioFrame() const;
   // The tick a captured frame is stamped with (--frames names files by it).
   virtual uint64_t FrameTick() const { return virtual_ticks_; }
 
@@ -188,6 +198,8 @@ class HeadlessHost : public Host {
   CursorHandle current_cursor_ = kArrowCursor;
   PagePrinter printer_{options_.print_to_path, options_.print_page_width,
                        options_.print_page_height};
+  std::unique_ptr<TimelineWaveDevice> wave_device_;
+  bool music_recorded_ = false;  // the recording renders the music
 };
 
 }  // namespace kolvo

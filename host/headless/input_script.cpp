@@ -1,14 +1,14 @@
 #include "host/headless/input_script.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <optional>
-#include <sstream>
 
 namespace kolvo {
 namespace {
@@ -48,8 +48,11 @@ std::optional<int64_t> ParseNumber(std::string_view word, int64_t low, int64_t h
     base = 16;
     word.remove_prefix(2);
   }
-  if (word.empty() || word.size() > 18) return std::nullopt;
-  int64_t value = 0;
+  if (word.empty()) return std::nullopt;
+  // Checked before each digit: a number past the 64-bit range is refused,
+  // never wrapped into a small one.
+  constexpr uint64_t kLargest = static_cast<uint64_t>(INT64_MAX);
+  uint64_t value = 0;
   for (char c : word) {
     int digit;
     if (c >= '0' && c <= '9') {
@@ -61,11 +64,13 @@ std::optional<int64_t> ParseNumber(std::string_view word, int64_t low, int64_t h
     } else {
       return std::nullopt;
     }
-    value = value * base + digit;
+    const auto d = static_cast<uint64_t>(digit);
+    if (value > (kLargest - d) / static_cast<uint64_t>(base)) return std::nullopt;
+    value = value * static_cast<uint64_t>(base) + d;
   }
-  if (negative) value = -value;
-  if (value < low || value > high) return std::nullopt;
-  return value;
+  const int64_t number = negative ? -static_cast<int64_t>(value) : static_cast<int64_t>(value);
+  if (number < low || number > high) return std::nullopt;
+  return number;
 }
 
 struct LineResult {
@@ -323,19 +328,76 @@ bool ParseInputScript(std::string_view text, std::vector<ScriptEvent>* events,
   return true;
 }
 
+namespace {
+
+// Reads the whole script from a regular file or a pipe, at most
+// kMaxInputScriptBytes; anything else (a directory, a device) is refused
+// before a byte is read. On failure: false and the reason.
+bool ReadScriptFile(const std::string& path, std::string* contents, std::string* reason) {
+  int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) {
+    *reason = std::strerror(errno);
+    return false;
+  }
+  struct stat info {};
+  bool ok = fstat(fd, &info) == 0;
+  if (!ok) {
+    *reason = std::strerror(errno);
+  } else if (S_ISDIR(info.st_mode)) {
+    *reason = "it is a directory";
+    ok = false;
+  } else if (!S_ISREG(info.st_mode) && !S_ISFIFO(info.st_mode)) {
+    *reason = "not a regular file or a pipe";
+    ok = false;
+  } else if (S_ISREG(info.st_mode) && info.st_size > kMaxInputScriptBytes) {
+    *reason = "larger than " + std::to_string(kMaxInputScriptBytes / (1024 * 1024)) + " MiB";
+    ok = false;
+  }
+  if (ok) {
+    // Opened without blocking so that a device could not hold the open; a
+    // named pipe is opened again to wait for its writer.
+    if (S_ISFIFO(info.st_mode)) {
+      const int blocking = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+      if (blocking >= 0) {
+        close(fd);
+        fd = blocking;
+      }
+    }
+    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    char buffer[65536];
+    for (;;) {
+      const ssize_t got = read(fd, buffer, sizeof buffer);
+      if (got < 0 && errno == EINTR) continue;
+      if (got < 0) {
+        *reason = std::strerror(errno);
+        ok = false;
+        break;
+      }
+      if (got == 0) break;
+      if (contents->size() + static_cast<size_t>(got) > static_cast<size_t>(kMaxInputScriptBytes)) {
+        *reason = "larger than " + std::to_string(kMaxInputScriptBytes / (1024 * 1024)) + " MiB";
+        ok = false;
+        break;
+      }
+      contents->append(buffer, static_cast<size_t>(got));
+    }
+  }
+  close(fd);
+  return ok;
+}
+
+}  // namespace
+
 ScriptedInput ScriptedInput::FromFileOrExit(const std::string& path) {
   if (path.empty()) return ScriptedInput();
-  std::ifstream file(path, std::ios::binary);
-  const int open_error = errno;
-  std::ostringstream contents;
-  if (file.is_open()) contents << file.rdbuf();
+  std::string contents;
+  std::string reason;
   std::string message;
   std::vector<ScriptEvent> events;
   std::vector<DialogAnswer> answers;
-  if (!file.is_open() || file.bad()) {
-    errno = open_error;
-    message = "cannot read the input script " + path + ": " + std::strerror(errno);
-  } else if (!ParseInputScript(contents.str(), &events, &answers, &message)) {
+  if (!ReadScriptFile(path, &contents, &reason)) {
+    message = "cannot read the input script " + path + ": " + reason;
+  } else if (!ParseInputScript(contents, &events, &answers, &message)) {
     message = "input script " + path + ", " + message;
   } else {
     return ScriptedInput(std::move(events), std::move(answers));

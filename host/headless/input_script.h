@@ -85,6 +85,10 @@ struct DialogAnswer {
   std::string text;  // UTF-8
 };
 
+// The largest script read: far beyond any scripted run, small enough that
+// a wrong path cannot fill the memory.
+constexpr int64_t kMaxInputScriptBytes = int64_t{64} * 1024 * 1024;
+
 // Parses a whole script. On the first bad line: false, and `error` says
 // "line N: what is wrong".
 bool ParseInputScript(std::string_view text, std::vector<ScriptEvent>* events,
@@ -104,8 +108,9 @@ class ScriptedInput {
   explicit ScriptedInput(std::vector<ScriptEvent> events, std::vector<DialogAnswer> answers = {})
       : events_(std::move(events)), answers_(std::move(answers)) {}
 
-  // Reads and parses the file; an empty path gives no events. A file that
-  // cannot be read or a bad line: the message on standard error, then the
+  // Reads and parses the file (a regular file or a pipe, at most
+  // kMaxInputScriptBytes); an empty path gives no events. A file that
+  // cannot be read, a directory or device, a larger file or a bad line: the message on standard error, then the
   // process ends with exit code 2 (a usage error), before anything runs.
   static ScriptedInput FromFileOrExit(const std::string& path);
 
