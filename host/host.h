@@ -5,12 +5,15 @@
 // 8-bit texts in a stated code page. Nothing here may call into the system
 // folders: the host library is linked below them.
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace kolvo {
+
+class ControlHost;  // host/control_host.h
 
 // Windows platform ids as the version query reports them.
 constexpr uint32_t VER_PLATFORM_WIN32_WINDOWS = 1;
@@ -441,6 +444,10 @@ class Host {
   // The installed font families, UTF-8.
   virtual std::vector<std::string> FontFamilies();
 
+  // ---- dialog windows and controls (host/control_host.h) ----
+  // Base: the plain model of every control, without widgets.
+  virtual ControlHost& Controls();
+
  protected:
   struct PlainWindow {
     bool exists = false;
@@ -454,6 +461,7 @@ class Host {
   };
   PlainWindow plain_window_;
   FontHandle last_font_ = kNoFont;
+  std::shared_ptr<ControlHost> plain_controls_;  // made on first use
 };
 
 // The process-wide host. Until app installs one, the headless host serves.
