@@ -2,6 +2,7 @@
 // on the current window object; with none a getter gives 0, false or the
 // empty value and a setter does nothing. Positions and sizes are in tile
 // units of 32 pixels, y upwards from the bottom of the parent.
+#include <algorithm>
 #include <cmath>
 
 #include "base/number_conversion.h"
@@ -354,7 +355,60 @@ void SecondObjectCommand() {
   Dialog.second = WindowObjectInUse(n) ? n : kNoObject;
 }
 
+// ---- this runtime's own: select, move, size, set the text ----
+
+void SelectObjectCommand() {
+  const int32_t n = NumberToInt(EvaluateNumber());
+  if (WindowObjectInUse(n)) Dialog.current = n;
+}
+
+int32_t Pixels(double tiles) { return NumberToInt(tiles * kTileSize); }
+
+void MoveX() {
+  const double n = EvaluateNumber();
+  const WindowObject* o = Current();
+  if (o == nullptr) return;
+  SetObjectRect(Dialog.current, Pixels(n), o->y, o->width, o->height);
+}
+
+void MoveY() {
+  const double n = EvaluateNumber();
+  const WindowObject* o = Current();
+  if (o == nullptr) return;
+  SetObjectRect(Dialog.current, o->x, ParentClientHeight(*o) - o->height - Pixels(n), o->width,
+                o->height);
+}
+
+// A new width keeps the left edge; a new height keeps the bottom edge, where
+// y is counted from.
+void SetWidth() {
+  const double n = EvaluateNumber();
+  const WindowObject* o = Current();
+  if (o == nullptr) return;
+  SetObjectRect(Dialog.current, o->x, o->y, std::max(Pixels(n), 0), o->height);
+}
+
+void SetHeight() {
+  const double n = EvaluateNumber();
+  const WindowObject* o = Current();
+  if (o == nullptr) return;
+  const int32_t height = std::max(Pixels(n), 0);
+  SetObjectRect(Dialog.current, o->x, o->y + o->height - height, o->width, height);
+}
+
+void TextCommand() {
+  TextValue text;
+  EvaluateText(text);
+  SetObjectText(Dialog.current, text);
+}
+
 constexpr RoutineBinding kBindings[] = {
+    {593, kC, SelectObjectCommand, Routine()},
+    {596, kC, MoveX, Routine()},
+    {597, kC, MoveY, Routine()},
+    {598, kC, SetWidth, Routine()},
+    {599, kC, SetHeight, Routine()},
+    {600, kC, TextCommand, Routine()},
     // creation
     {595, kN, CreateWindowRoutine<kWindowWithMenu>, Routine()},
     {629, kN, CreateWindowRoutine<kWindowNoMenu>, Routine()},

@@ -286,6 +286,15 @@ void HandleCommand(int32_t index, uint32_t code) {
       if (IsRadio(type)) {
         ReadCheckState(o);
         if (!o.checked) return;
+        // The control cleared the others of its group without a word; their
+        // stored states follow, so that only one reads as checked.
+        int32_t first = 0;
+        int32_t end = 0;
+        RadioGroupOf(index, &first, &end);
+        const WindowObject* r = WindowObjects.records;
+        for (int32_t k = first; k != end && k != o.parent; k = r[k].next) {
+          if (k != index) ReadCheckState(WindowObjects.records[k]);
+        }
       } else if (type >= kIconButton && type <= kThreeStateBox) {
         ReadCheckState(o);
       }
@@ -1284,6 +1293,39 @@ void ClearObjectItems(int32_t index) {
   } else {
     return;
   }
+  o->text_up_to_date = false;
+}
+
+void SetObjectRect(int32_t index, int32_t x, int32_t y, int32_t width, int32_t height) {
+  WindowObject* o = ObjectAt(index);
+  if (o == nullptr || index == 0) return;
+  Controls().SetGeometry(o->window, WindowRect{x, y, x + std::max(width, 0),
+                                               y + std::max(height, 0)});
+  ReadBackGeometry(index);
+  if (IsWindowObjectWindow(o->type)) {
+    // The children keep their places; only the window's own sizes change.
+    return;
+  }
+}
+
+void SetObjectText(int32_t index, const TextValue& text) {
+  WindowObject* o = ObjectAt(index);
+  if (o == nullptr) return;
+  if (o->type == kListView) {
+    if (o->current_column < 0 || o->current_column >= o->column_count || o->current_row < 0) {
+      return;
+    }
+    if (o->current_row >= o->row_count) SetRows(index, o->current_row + 1);
+    o->cells[o->current_row * o->column_count + o->current_column] = text;
+    Controls().SetCell(o->window, o->current_row, o->current_column, Utf8(text));
+    o->text_up_to_date = false;
+    return;
+  }
+  if (index == 0) {
+    MainWindow.pending_caption = text;
+    return;
+  }
+  SetWindowTextValue(o->window, text);
   o->text_up_to_date = false;
 }
 

@@ -202,6 +202,11 @@ void SetObjectTextColour(int32_t index, uint32_t colour);
 void SetObjectBackground(int32_t index, uint32_t colour);
 void AddObjectItem(int32_t index, const TextValue& item);
 void ClearObjectItems(int32_t index);
+// Moves and sizes an object (pixels; x, y of its top-left corner in the
+// parent's client area, on the screen for windows).
+void SetObjectRect(int32_t index, int32_t x, int32_t y, int32_t width, int32_t height);
+// The text of a control or window; the list view's current cell.
+void SetObjectText(int32_t index, const TextValue& text);
 // The outer rectangle centred on a reference rectangle, size kept.
 WindowRect CentreWindow(const WindowRect& window, const WindowRect& reference);
 
