@@ -105,11 +105,13 @@ double FontAngle() {
 }
 
 double TextColour() {
+  EnsureWindowObjects();  // the colours come with the main window's record
   const WindowObject* o = Current();
   return o == nullptr ? Dialog.dialog_text : o->text_colour;
 }
 
 double BackgroundColour() {
+  EnsureWindowObjects();
   const WindowObject* o = Current();
   return o == nullptr ? Dialog.dialog_background : o->background_colour;
 }
