@@ -138,7 +138,7 @@ std::string UsageText() {
          "  --ticks N           quit after N timer ticks\n"
          "  --screenshot FILE   write the screen as PNG at the end\n"
          "  --frames DIR        write the screen after every redraw\n"
-         "  --input FILE        scripted user input\n"
+         "  --input FILE        scripted user input (keys, mouse, window objects)\n"
          "  --audio-out FILE    write the sound output to a WAV file\n";
 }
 
