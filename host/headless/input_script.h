@@ -21,6 +21,9 @@
 // The window-object lines act when their tick comes, on the object as it
 // is then; one for an object that does not exist or does not take that
 // action ends the run with exit code 2 and names the line.
+//   TICK joystick N plug|unplug  joystick N (0..3) comes or goes
+//   TICK joystick N axis x|y|z RAW   a raw axis position (0..65535)
+//   TICK joystick N button B down|up (B: 1..4)
 //
 // Numbers are decimal or 0x hexadecimal. TICK counts timer ticks from 0 and
 // never decreases from one line to the next; the events of tick T reach the
@@ -53,6 +56,10 @@ enum class ScriptEventKind : uint8_t {
   kDoubleClick,
   kClose,
   kControl,  // a user action on a window object
+  kJoystickPlug,
+  kJoystickUnplug,
+  kJoystickAxis,
+  kJoystickButton,
 };
 
 enum class ControlAction : uint8_t { kClick, kType, kSelect, kCheck, kScroll, kFocus, kClose };
@@ -63,8 +70,8 @@ struct ScriptEvent {
   uint32_t code = 0;      // virtual key or character
   uint32_t key_data = 0;  // scan code and extended flag, bits 16..24 of lParam
   bool right = false;     // the right mouse button
-  int32_t x = 0;
-  int32_t y = 0;
+  int32_t x = 0;   // joysticks: the axis (0..2) or the button (0..3)
+  int32_t y = 0;   // joysticks: the raw position, or 1 for a button down
   // kControl: the action, the object's index, N, 0|1|2, the scroll code or
   // position, the typed text, and the script line for the message.
   ControlAction action = ControlAction::kClick;
@@ -73,6 +80,14 @@ struct ScriptEvent {
   uint32_t scroll_code = 0;
   std::string text{};
   int line = 0;
+};
+
+// A scripted joystick: missing until plugged; a plugged one starts centred
+// with its axes on 0..65535.
+struct ScriptedJoystick {
+  bool plugged = false;
+  uint32_t axis[3] = {32768, 32768, 32768};
+  uint32_t buttons = 0;
 };
 
 // The words of an action line, for messages.
@@ -109,6 +124,7 @@ class ScriptedInput {
   void SetKeyToggled(uint32_t virtual_key, bool on);
   ClientPoint CursorPosition() const { return cursor_; }
   void SetCursorPosition(ClientPoint position) { cursor_ = position; }
+  const ScriptedJoystick& Joystick(int index) const { return joysticks_[index]; }
 
  private:
   void Post(const ScriptEvent& event, MessageQueue& queue);
@@ -122,6 +138,7 @@ class ScriptedInput {
   bool left_button_ = false;
   bool right_button_ = false;
   ClientPoint cursor_;
+  ScriptedJoystick joysticks_[4];
 };
 
 }  // namespace kolvo
