@@ -42,7 +42,8 @@ size_t ReadOptions(const std::vector<std::string>& words, LaunchRequest* request
       continue;
     }
     const bool takes_value = name == "--ticks" || name == "--screenshot" ||
-                             name == "--frames" || name == "--input" || name == "--audio-out";
+                             name == "--frames" || name == "--input" || name == "--audio-out" ||
+                             name == "--window-shot";
     if (!takes_value) {
       request->error = "unknown option '" + word + "'";
       return i;
@@ -69,6 +70,8 @@ size_t ReadOptions(const std::vector<std::string>& words, LaunchRequest* request
       request->options.frames_directory = *value;
     } else if (name == "--input") {
       request->options.input_path = *value;
+    } else if (name == "--window-shot") {
+      request->options.window_shot_path = *value;
     } else {
       request->options.audio_out_path = *value;
     }
@@ -139,6 +142,7 @@ std::string UsageText() {
          "  --screenshot FILE   write the screen as PNG at the end\n"
          "  --frames DIR        write the screen after every redraw\n"
          "  --input FILE        scripted user input (keys, mouse, window objects)\n"
+         "  --window-shot FILE  desktop: write the main window with its controls as PNG\n"
          "  --audio-out FILE    write the sound output to a WAV file\n";
 }
 

@@ -65,6 +65,7 @@ struct RunOptions {
   std::string frames_directory;
   std::string input_path;
   std::string audio_out_path;
+  std::string window_shot_path;   // desktop: the main window with its controls at the end
 };
 
 // Windows LANGID of English (United States), the default where nothing says otherwise.
