@@ -9,6 +9,7 @@
 #include "base/language.h"
 #include "base/memory_manager.h"
 #include "base/number_conversion.h"
+#include "controls/rtf.h"
 #include "controls/window_text.h"
 #include "display/font_cache.h"
 #include "display/main_window.h"
@@ -1018,6 +1019,12 @@ TextValue ObjectText(int32_t index) {
         o->text = selected < 0 ? TextValue() : FromUtf8(controls.ItemText(o->window, selected));
         break;
       }
+      case kRichEdit: {
+        // The contents streamed out as rich text.
+        const std::string rtf = WriteRtf(controls.RichText(o->window), Language.code_page);
+        o->text = TextValue::FromBytes(rtf.data(), static_cast<int32_t>(rtf.size()));
+        break;
+      }
       case kListView:
         if (o->current_column >= 0 && o->current_column < o->column_count &&
             o->current_row >= 0 && o->current_row < o->row_count && o->cells != nullptr) {
@@ -1323,6 +1330,12 @@ void SetObjectText(int32_t index, const TextValue& text) {
   }
   if (index == 0) {
     MainWindow.pending_caption = text;
+    return;
+  }
+  const std::string_view bytes(text.CStr(), static_cast<size_t>(text.Length()));
+  if (o->type == kRichEdit && LooksLikeRtf(bytes)) {
+    Controls().SetRichText(o->window, ReadRtf(bytes, Language.code_page));
+    o->text_up_to_date = false;
     return;
   }
   SetWindowTextValue(o->window, text);

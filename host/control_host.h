@@ -152,6 +152,22 @@ struct ControlImage {
   const uint8_t* palette = nullptr;
 };
 
+// A stretch of rich text with one format: UTF-8 text whose paragraphs end
+// with CR LF, the face (empty: the control's own), the size in half points
+// (0: the control's own) and the colour (COLORREF; kAutoColour: automatic).
+constexpr uint32_t kAutoColour = 0xFFFFFFFFu;
+struct RichRun {
+  std::string text;
+  bool bold = false;
+  bool italic = false;
+  bool underline = false;
+  bool strike_out = false;
+  std::string face;
+  int32_t half_points = 0;
+  uint32_t colour = kAutoColour;
+  bool operator==(const RichRun&) const = default;
+};
+
 class ControlHost {
  public:
   virtual ~ControlHost() = default;
@@ -179,6 +195,10 @@ class ControlHost {
   // Window text, UTF-8; multi-line texts end their lines with CR LF.
   virtual void SetText(WindowHandle control, std::string_view utf8) = 0;
   virtual std::string Text(WindowHandle control) = 0;
+
+  // Rich edit fields (type 20): the contents as formatted runs.
+  virtual void SetRichText(WindowHandle control, const std::vector<RichRun>& runs) = 0;
+  virtual std::vector<RichRun> RichText(WindowHandle control) = 0;
 
   virtual void SetCheck(WindowHandle control, int state) = 0;
   virtual int Check(WindowHandle control) = 0;

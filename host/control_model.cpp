@@ -181,6 +181,27 @@ std::string ControlModel::Text(WindowHandle control) {
   return c == nullptr ? std::string() : c->text;
 }
 
+void ControlModel::SetRichText(WindowHandle control, const std::vector<RichRun>& runs) {
+  ModelControl* c = Get(control);
+  if (c == nullptr) return;
+  c->runs = runs;
+  c->text.clear();
+  for (const RichRun& run : runs) c->text += run.text;
+  c->caret = std::min<int32_t>(c->caret, static_cast<int32_t>(c->text.size()));
+}
+
+std::vector<RichRun> ControlModel::RichText(WindowHandle control) {
+  const ModelControl* c = Find(control);
+  if (c == nullptr) return {};
+  // Text set or typed as plain text is one run of the control's format.
+  std::string joined;
+  for (const RichRun& run : c->runs) joined += run.text;
+  if (joined == c->text) return c->runs;
+  RichRun plain;
+  plain.text = c->text;
+  return c->text.empty() ? std::vector<RichRun>{} : std::vector<RichRun>{plain};
+}
+
 void ControlModel::SetCheck(WindowHandle control, int state) {
   if (ModelControl* c = Get(control)) c->check = std::clamp(state, 0, 2);
 }

@@ -22,6 +22,7 @@ struct ModelControl {
   uint32_t style = 0;
   uint32_t ex_style = 0;
   std::string text;
+  std::vector<RichRun> runs;  // rich edit fields: the text with its formats
   int check = BST_UNCHECKED;
   std::vector<std::string> items;
   int32_t selection = -1;
@@ -69,6 +70,8 @@ class ControlModel : public ControlHost {
   bool IsIconic(WindowHandle window) override;
   void SetText(WindowHandle control, std::string_view utf8) override;
   std::string Text(WindowHandle control) override;
+  void SetRichText(WindowHandle control, const std::vector<RichRun>& runs) override;
+  std::vector<RichRun> RichText(WindowHandle control) override;
   void SetCheck(WindowHandle control, int state) override;
   int Check(WindowHandle control) override;
   void AddItem(WindowHandle control, std::string_view utf8) override;

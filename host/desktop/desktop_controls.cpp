@@ -9,6 +9,9 @@
 #include <QtGui/QPalette>
 #include <QtGui/QPixmap>
 #include <QtGui/QTextBlock>
+#include <QtGui/QTextCharFormat>
+#include <QtGui/QTextDocument>
+#include <QtGui/QTextFragment>
 #include <QtGui/QTextCursor>
 #include <QtWidgets/QAbstractButton>
 #include <QtWidgets/QApplication>
@@ -614,6 +617,61 @@ void DesktopControls::SetText(WindowHandle control, std::string_view utf8) {
       break;
   }
   --programmatic_;
+}
+
+void DesktopControls::SetRichText(WindowHandle control, const std::vector<RichRun>& runs) {
+  ControlModel::SetRichText(control, runs);
+  auto* edit = qobject_cast<QTextEdit*>(WidgetOf(control));
+  if (edit == nullptr) return;
+  ++programmatic_;
+  const QSignalBlocker blocker(edit);
+  edit->clear();
+  QTextCursor cursor(edit->document());
+  for (const RichRun& run : runs) {
+    QTextCharFormat format;
+    format.setFontWeight(run.bold ? QFont::Bold : QFont::Normal);
+    format.setFontItalic(run.italic);
+    format.setFontUnderline(run.underline);
+    format.setFontStrikeOut(run.strike_out);
+    if (!run.face.empty()) format.setFontFamilies({QString::fromStdString(run.face)});
+    if (run.half_points > 0) format.setFontPointSize(run.half_points / 2.0);
+    if (run.colour != kAutoColour) format.setForeground(FromColorRef(run.colour));
+    cursor.insertText(ToWidgetText(run.text), format);
+  }
+  --programmatic_;
+}
+
+std::vector<RichRun> DesktopControls::RichText(WindowHandle control) {
+  auto* edit = qobject_cast<QTextEdit*>(WidgetOf(control));
+  if (edit == nullptr) return ControlModel::RichText(control);
+  std::vector<RichRun> runs;
+  const QTextDocument* document = edit->document();
+  for (QTextBlock block = document->begin(); block.isValid(); block = block.next()) {
+    for (auto it = block.begin(); !it.atEnd(); ++it) {
+      const QTextFragment fragment = it.fragment();
+      if (!fragment.isValid()) continue;
+      const QTextCharFormat f = fragment.charFormat();
+      RichRun run;
+      run.text = fragment.text().toStdString();
+      run.bold = f.fontWeight() >= QFont::Bold;
+      run.italic = f.fontItalic();
+      run.underline = f.fontUnderline();
+      run.strike_out = f.fontStrikeOut();
+      if (!f.fontFamilies().toStringList().isEmpty()) {
+        run.face = f.fontFamilies().toStringList().front().toStdString();
+      }
+      if (f.fontPointSize() > 0) run.half_points = static_cast<int32_t>(f.fontPointSize() * 2);
+      if (f.hasProperty(QTextFormat::ForegroundBrush)) {
+        run.colour = ToColorRef(f.foreground().color());
+      }
+      runs.push_back(run);
+    }
+    if (block.next().isValid()) {
+      if (runs.empty()) runs.push_back(RichRun{});
+      runs.back().text += "\r\n";
+    }
+  }
+  return runs;
 }
 
 void DesktopControls::SetCheck(WindowHandle control, int state) {

@@ -40,6 +40,8 @@ class DesktopControls : public QObject, public ControlModel {
   void SetTopmost(WindowHandle window, bool topmost) override;
   void Show(WindowHandle window, int command) override;
   void SetText(WindowHandle control, std::string_view utf8) override;
+  void SetRichText(WindowHandle control, const std::vector<RichRun>& runs) override;
+  std::vector<RichRun> RichText(WindowHandle control) override;
   void SetCheck(WindowHandle control, int state) override;
   void AddItem(WindowHandle control, std::string_view utf8) override;
   void ClearItems(WindowHandle control) override;

@@ -438,6 +438,29 @@ TEST_F(WindowObjectsTest, UserActionsSetEventsAndTheTextFollows) {
   EXPECT_TRUE(ObjectText(view).IsEmpty());
 }
 
+TEST_F(WindowObjectsTest, RichEditFieldsTakeAndGiveRichText) {
+  auto bytes = [](const TextValue& t) { return std::string(t.CStr(), static_cast<size_t>(t.Length())); };
+  const int32_t rich = CreateControl(kRichEdit);
+  SetObjectText(rich, TextValue::FromString("{\\rtf1 a{\\b Hi}\\par}"));
+  const std::string rtf = bytes(ObjectText(rich));
+  EXPECT_EQ(rtf.rfind("{\\rtf1\\ansi\\ansicpg1252", 0), 0u) << rtf;
+  EXPECT_NE(rtf.find("a\\b Hi\\par"), std::string::npos) << rtf;
+  EXPECT_EQ(Model().Text(HandleOf(rich)), "aHi");
+  // What the user types is plain text of the field's own format.
+  Model().UserType(HandleOf(rich), "typed");
+  Deliver();
+  const std::string typed = bytes(ObjectText(rich));
+  EXPECT_NE(typed.find("\\fs20 typed\\par"), std::string::npos) << typed;
+  EXPECT_EQ(typed.find("\\b "), std::string::npos) << typed;
+  // A plain text set on a rich field stays plain; the plain-text field
+  // takes even an RTF-looking text as it is.
+  SetObjectText(rich, TextValue::FromString("no {rtf}"));
+  EXPECT_NE(bytes(ObjectText(rich)).find("no \\{rtf\\}"), std::string::npos);
+  const int32_t plain = CreateControl(kPlainRichEdit);
+  SetObjectText(plain, TextValue::FromString("{\\rtf1 x}"));
+  EXPECT_EQ(bytes(ObjectText(plain)), "{\\rtf1 x}");
+}
+
 TEST_F(WindowObjectsTest, CentreWindowTruncatesTowardZero) {
   EXPECT_EQ(CentreWindow(WindowRect{0, 0, 101, 51}, WindowRect{0, 0, 300, 200}),
             (WindowRect{100, 75, 201, 126}));
