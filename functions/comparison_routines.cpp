@@ -12,6 +12,7 @@
 #include "functions/function_bindings.h"
 #include "values/icon_value.h"
 #include "values/map_value.h"
+#include "values/music_value.h"
 #include "values/picture_value.h"
 #include "values/sound_value.h"
 #include "values/sprite_value.h"
@@ -131,6 +132,7 @@ constexpr RoutineBinding kBindings[] = {
     IdentityBinding<PictureValue, EvaluatePicture>(644),
     IdentityBinding<SpriteValue, EvaluateSprite>(645),
     IdentityBinding<SoundValue, EvaluateSound>(646),
+    IdentityBinding<MusicValue, EvaluateMusic>(647),
 };
 
 }  // namespace
