@@ -139,7 +139,10 @@ std::string UsageText() {
          "  --screenshot FILE   write the screen as PNG at the end\n"
          "  --frames DIR        write the screen after every redraw\n"
          "  --input FILE        scripted user input\n"
-         "  --audio-out FILE    write the sound output to a WAV file\n";
+         "  --audio-out FILE    write the sound output to a WAV file\n"
+         "environment: KOLVO_DESKTOP_MODULE=FILE  the desktop host module to load for a\n"
+         "                      window (default: libkolvo_desktop.so beside the runtime,\n"
+         "                      in its ../lib/kolvo/, or where kolvo is installed)\n";
 }
 
 }  // namespace kolvo
