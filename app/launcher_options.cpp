@@ -142,7 +142,9 @@ std::string UsageText() {
          "  --audio-out FILE    write the sound output to a WAV file\n"
          "environment: KOLVO_DESKTOP_MODULE=FILE  the desktop host module to load for a\n"
          "                      window (default: libkolvo_desktop.so beside the runtime,\n"
-         "                      in its ../lib/kolvo/, or where kolvo is installed)\n";
+         "                      in its ../lib/kolvo/, or where kolvo is installed)\n"
+         "             KOLVO_PLAIN_CODE=1  compile without the routines chosen for common\n"
+         "                      shapes (for comparing; programs behave the same)\n";
 }
 
 }  // namespace kolvo
