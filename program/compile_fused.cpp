@@ -5,9 +5,13 @@
 #include "base/code_array.h"
 #include "program/compiler_internal.h"
 #include "program/fused_routines.h"
+#include "program/routine_table.h"
 
 namespace kolvo::compiler_detail {
 namespace {
+
+constexpr int kIfCode = 2;
+constexpr int kWhileCode = 6;
 
 struct OperatorKind {
   int func_code;
@@ -35,6 +39,22 @@ OperandShape MemberShape(int32_t position, int32_t end) {
   return ShapeOfItem(ProgramCode[position]);
 }
 
+// The step of the general two-operand routine of +, subtract, * or / at
+// `head`, when that list has two members.
+bool GeneralStepAt(int32_t head, NumberStep* step) {
+  if (SecondOfPair(head) < 0) return false;
+  for (const OperatorKind& kind : kOperators) {
+    if (kind.comparison) continue;
+    const RoutineBinding* binding = FindRoutineBinding(kind.func_code, CodeType::kNumber);
+    if (binding == nullptr || binding->routine.Address() != ProgramCode[head].routine.Address()) {
+      continue;
+    }
+    *step = static_cast<NumberStep>(kind.which);
+    return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 void ChooseOperatorRoutine(int func_code, CodeType context, int32_t start) {
@@ -57,13 +77,23 @@ void ChooseOperatorRoutine(int func_code, CodeType context, int32_t start) {
   }
 }
 
+void ChooseControlRoutine(int func_code, int32_t start) {
+  NumberComparison comparison;
+  OperandShape a;
+  OperandShape b;
+  if (!DescribeFusedComparison(ProgramCode[start + 1].routine, &comparison, &a, &b)) return;
+  if (func_code == kIfCode) ProgramCode[start].routine = Routine(FusedIf(comparison, a, b));
+  if (func_code == kWhileCode) ProgramCode[start].routine = Routine(FusedWhile(comparison, a, b));
+}
+
 void ChooseAssignmentRoutine(bool local, int32_t start) {
   const int32_t value = start + 1;
   const int32_t end = ProgramCode.length();
   NumberStep step;
-  OperandShape a;
-  OperandShape b;
-  if (DescribeFusedArithmetic(ProgramCode[value].routine, &step, &a, &b)) {
+  OperandShape a = OperandShape::kExpression;
+  OperandShape b = OperandShape::kExpression;
+  if (DescribeFusedArithmetic(ProgramCode[value].routine, &step, &a, &b) ||
+      GeneralStepAt(value, &step)) {
     ProgramCode[start].routine = Routine(FusedAssignment(local, step, a, b));
     return;
   }

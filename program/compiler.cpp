@@ -124,6 +124,10 @@ bool CompileBoundElement(CodeType context, int32_t index, const ProgramItem& ite
   for (const FuncParameter& parameter : layout.Parameters()) {
     CompileParameter(index, parameter.Key(), parameter.type, parameter.default_value);
   }
+  if (pending < 0 && fuse_routines && context == CodeType::kCommand &&
+      routine.Address() == FindRoutineBinding(item.func_code, context)->routine.Address()) {
+    ChooseControlRoutine(item.func_code, start);
+  }
   return true;
 }
 

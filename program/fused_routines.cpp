@@ -5,7 +5,7 @@
 #include <cstring>
 #include <utility>
 
-#include "functions/number_steps.h"
+#include "program/fused_operands.h"
 #include "program/constant_routines.h"
 #include "program/variable_access.h"
 #include "values/program_stacks.h"
@@ -13,50 +13,11 @@
 namespace kolvo {
 namespace {
 
+using namespace fused;
 using enum OperandShape;
 constexpr int kShapes = 4;
 constexpr int kSteps = 4;
 constexpr int kComparisons = 6;
-
-// An operand of the given shape, taken by the cursor discipline.
-template <OperandShape kShape>
-inline double Take() {
-  if constexpr (kShape == kExpression) {
-    return EvaluateNumber();
-  } else {
-    const CodeItem& item = *ExecPointer++;
-    if constexpr (kShape == kConstant) {
-      const uint64_t bits = uint64_t{static_cast<uint32_t>(item.p1)} |
-                            uint64_t{static_cast<uint32_t>(item.p2)} << 32;
-      double value;
-      std::memcpy(&value, &bits, sizeof value);
-      return value;
-    } else if constexpr (kShape == kGlobal) {
-      return Stacks.numbers.Get(item.p1);
-    } else {
-      return Stacks.numbers.GetFromTop(item.p1);
-    }
-  }
-}
-
-template <NumberStep kStep>
-inline double Apply(double a, double b) {
-  if constexpr (kStep == NumberStep::kAdd) return number_steps::Add(a, b);
-  if constexpr (kStep == NumberStep::kSubtract) return number_steps::Subtract(a, b);
-  if constexpr (kStep == NumberStep::kMultiply) return number_steps::Multiply(a, b);
-  if constexpr (kStep == NumberStep::kDivide) return number_steps::Divide(a, b);
-}
-
-template <NumberComparison kComparison>
-inline bool Fails(double held, double y) {
-  using enum NumberComparison;
-  if constexpr (kComparison == kEqual) return number_steps::EqualFails(held, y);
-  if constexpr (kComparison == kNotEqual) return number_steps::NotEqualFails(held, y);
-  if constexpr (kComparison == kGreaterOrEqual) return number_steps::GreaterOrEqualFails(held, y);
-  if constexpr (kComparison == kLessOrEqual) return number_steps::LessOrEqualFails(held, y);
-  if constexpr (kComparison == kGreater) return number_steps::GreaterFails(held, y);
-  if constexpr (kComparison == kLess) return number_steps::LessFails(held, y);
-}
 
 // The left operand is taken before the right one, as the general routines do.
 template <NumberStep kStep, OperandShape kA, OperandShape kB>
@@ -163,7 +124,21 @@ LogicRoutine FusedComparison(NumberComparison comparison, OperandShape a, Operan
 bool DescribeFusedArithmetic(Routine routine, NumberStep* step, OperandShape* a, OperandShape* b) {
   for (size_t k = 0; k < kArithmetic.size(); ++k) {
     if (Routine(kArithmetic[k]).Address() != routine.Address()) continue;
+    if (BothExpressions(OperandShape(k / 4 % 4), OperandShape(k % 4))) return false;
     *step = NumberStep(k / 16);
+    *a = OperandShape(k / 4 % 4);
+    *b = OperandShape(k % 4);
+    return true;
+  }
+  return false;
+}
+
+bool DescribeFusedComparison(Routine routine, NumberComparison* comparison, OperandShape* a,
+                             OperandShape* b) {
+  for (size_t k = 0; k < kComparisonRoutines.size(); ++k) {
+    if (Routine(kComparisonRoutines[k]).Address() != routine.Address()) continue;
+    if (BothExpressions(OperandShape(k / 4 % 4), OperandShape(k % 4))) return false;
+    *comparison = NumberComparison(k / 16);
     *a = OperandShape(k / 4 % 4);
     *b = OperandShape(k % 4);
     return true;

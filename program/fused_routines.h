@@ -36,17 +36,26 @@ OperandShape ShapeOfItem(const CodeItem& item);
 NumberRoutine FusedArithmetic(NumberStep step, OperandShape a, OperandShape b);
 LogicRoutine FusedComparison(NumberComparison comparison, OperandShape a, OperandShape b);
 
-// The step and shapes of a routine that FusedArithmetic gave; false for any
-// other routine.
+// The step and shapes of a routine that FusedArithmetic gave, or of the
+// general routine of a two-operand step (both shapes kExpression: the
+// compiler says which general routine it saw); false for any other routine.
 bool DescribeFusedArithmetic(Routine routine, NumberStep* step, OperandShape* a, OperandShape* b);
+bool DescribeFusedComparison(Routine routine, NumberComparison* comparison, OperandShape* a,
+                             OperandShape* b);
 
 // The assignment of a number scalar (global p1, or local at distance p1)
-// whose value is the two-operand step that follows it, all in one routine.
+// whose value is the two-operand step that follows it, all in one routine;
+// both operands may be expressions.
 CommandRoutine FusedAssignment(bool local, NumberStep step, OperandShape a, OperandShape b);
 // The assignment of a number scalar from one constant or scalar read.
 CommandRoutine FusedCopy(bool local, OperandShape value);
 // The argument push of a number parameter whose value is a two-operand step.
 CommandRoutine FusedArgumentPush(NumberStep step, OperandShape a, OperandShape b);
+
+// The conditional and the while loop whose condition is a two-operand
+// comparison (control_flow.cpp).
+CommandRoutine FusedIf(NumberComparison comparison, OperandShape a, OperandShape b);
+CommandRoutine FusedWhile(NumberComparison comparison, OperandShape a, OperandShape b);
 
 // Whether the compiler chooses these routines; off (KOLVO_PLAIN_CODE=1) it
 // emits only the general ones, which is how the two are compared.
