@@ -25,7 +25,9 @@ class FrameSurfaceTest : public ::testing::Test {
     static int argc = 1;
     static char name[] = "frame_surface_check";
     static char* argv[] = {name, nullptr};
-    application_ = std::make_unique<QGuiApplication>(argc, argv);
+    // Kept to the end of the process: Qt must not be torn down by the
+    // static destructors.
+    if (application_ == nullptr) application_ = new QGuiApplication(argc, argv);
   }
 
   static std::vector<uint8_t> Palette(uint32_t seed) {
@@ -36,9 +38,9 @@ class FrameSurfaceTest : public ::testing::Test {
     return palette;
   }
 
-  static std::unique_ptr<QGuiApplication> application_;
+  static QGuiApplication* application_;
 };
-std::unique_ptr<QGuiApplication> FrameSurfaceTest::application_;
+QGuiApplication* FrameSurfaceTest::application_ = nullptr;
 
 uint32_t Hash(uint32_t x) {
   x ^= x >> 16;
