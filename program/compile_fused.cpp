@@ -78,6 +78,8 @@ void ChooseOperatorRoutine(int func_code, CodeType context, int32_t start) {
 }
 
 void ChooseControlRoutine(int func_code, int32_t start) {
+  if (func_code != kIfCode && func_code != kWhileCode) return;
+  if (start + 1 >= ProgramCode.length()) return;
   NumberComparison comparison;
   OperandShape a;
   OperandShape b;
@@ -104,6 +106,7 @@ void ChooseAssignmentRoutine(bool local, int32_t start) {
 }
 
 void ChooseArgumentPushRoutine(int32_t start) {
+  if (start + 1 >= ProgramCode.length()) return;
   NumberStep step;
   OperandShape a;
   OperandShape b;

@@ -422,10 +422,10 @@ bool CompileList(int32_t index, CompileFunction compile, Routine head, Routine s
   const int32_t mark = MemberMark();
   CompileMembers(index, compile);
   const int32_t members = MemberMark() - mark;
-  if (members == 2) {
-    pair_head = h;
-    pair_second = MemberAt(mark + 1);
-  }
+  // Only the list that finished last counts: an earlier one at the same
+  // position may have been cut back.
+  pair_head = members == 2 ? h : -1;
+  pair_second = members == 2 ? MemberAt(mark + 1) : -1;
   SetMemberDistances(mark, ProgramCode.length());
   DropMembers(mark);
 

@@ -19,7 +19,7 @@ inline void RunBlock() { RunBlockAtCursor(); }
 // After a pass of a loop body: a stop flag ends the loop (the leave-loop
 // bit ends with it); otherwise the pass counts towards the next look at the
 // message queue and the forced redraw.
-bool PassEndsLoop(LoopRedraw& redraw) {
+inline bool PassEndsLoop(LoopRedraw& redraw) {
   if (StopFlags != 0) {
     StopFlags &= ~kStopLoop;
     return true;
