@@ -52,7 +52,16 @@ std::string Hex(const uint8_t* bytes, size_t n) {
 // A text for the lexer: the escapes it reads, everything else as it is.
 std::string Quote(const std::string& utf8) {
   std::string out = "\"";
-  for (unsigned char c : utf8) {
+  for (size_t i = 0; i < utf8.size(); ++i) {
+    const unsigned char c = static_cast<unsigned char>(utf8[i]);
+    // C1 controls (U+0080..U+009F) are invisible: written as escapes.
+    if (c == 0xC2 && i + 1 < utf8.size() && static_cast<unsigned char>(utf8[i + 1]) < 0xA0) {
+      char buf[8];
+      std::snprintf(buf, sizeof buf, "\\u%04X", static_cast<unsigned char>(utf8[i + 1]) - 0x80 + 0x80);
+      out += buf;
+      ++i;
+      continue;
+    }
     if (c == '"' || c == '\\') {
       out += '\\';
       out += static_cast<char>(c);
