@@ -172,7 +172,9 @@ class Cursor {
 
 // The pictures that a source names, kept exact beside their PNG when the
 // importer would not give the same bytes.
-constexpr uint64_t kMaxPngPixels = 64u * 1024 * 1024;
+// Larger pictures keep only their stream: no program of the 8-bit era
+// comes near it, but a damaged size could ask for gigabytes.
+constexpr uint64_t kMaxPngPixels = 16u * 1024 * 1024;
 constexpr int kMaxNesting = 4000;
 
 class Writer {
@@ -642,7 +644,7 @@ class Writer {
       if (cells > c.left() / 8) Damaged("MAP: the cells of map " + std::to_string(i) + " run past the end of the section");
       out_ += "  map " + std::to_string(width) + " " + std::to_string(height) + " {  // " + std::to_string(i) +
               ", bottom row first\n";
-      for (uint64_t row = 0; row < height; ++row) {
+      for (uint64_t row = 0; width > 0 && row < height; ++row) {
         std::string line = "   ";
         for (uint64_t col = 0; col < width; ++col) {
           uint32_t icon = c.U32("a map cell");
