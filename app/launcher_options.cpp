@@ -41,8 +41,13 @@ size_t ReadOptions(const std::vector<std::string>& words, LaunchRequest* request
       request->help = true;
       continue;
     }
+    if (name == "--version" && !value) {
+      request->version = true;
+      continue;
+    }
     const bool takes_value = name == "--ticks" || name == "--screenshot" ||
-                             name == "--frames" || name == "--input" || name == "--audio-out";
+                             name == "--frames" || name == "--input" || name == "--audio-out" ||
+                             name == "--trace";
     if (!takes_value) {
       request->error = "unknown option '" + word + "'";
       return i;
@@ -69,6 +74,8 @@ size_t ReadOptions(const std::vector<std::string>& words, LaunchRequest* request
       request->options.frames_directory = *value;
     } else if (name == "--input") {
       request->options.input_path = *value;
+    } else if (name == "--trace") {
+      request->trace_path = *value;
     } else {
       request->options.audio_out_path = *value;
     }
@@ -132,14 +139,36 @@ std::string JoinCommandLine(const std::vector<std::string>& words) {
 
 std::string UsageText() {
   return "usage: kolvo [OPTIONS] PROGRAM [ARGS...]\n"
-         "  PROGRAM             a Kolvo executable, a Windows executable with a .klvprg\n"
-         "                      section, or a container file\n"
-         "  --headless          run without a window\n"
-         "  --ticks N           quit after N timer ticks\n"
+         "Runs a Kolvo program: PROGRAM is a Kolvo executable, a Windows executable with\n"
+         "a .klvprg section, or a container file; it sees PROGRAM ARGS... as its command\n"
+         "line. An executable that carries its program runs it by itself and takes these\n"
+         "options from KOLVO_OPTIONS.\n"
+         "\n"
+         "  --headless          run without a window, on a virtual clock\n"
+         "  --ticks N           quit after N timer ticks (as if the window were closed)\n"
          "  --screenshot FILE   write the screen as PNG at the end\n"
-         "  --frames DIR        write the screen after every redraw\n"
-         "  --input FILE        scripted user input\n"
-         "  --audio-out FILE    write the sound output to a WAV file\n";
+         "  --frames DIR        write the screen after every redraw as DIR/NNNNNN.png\n"
+         "  --input FILE        scripted user input, one event a line (see the README)\n"
+         "  --audio-out FILE    write the sound output to a WAV file\n"
+         "  --trace FILE        write one line per executed element: its name, its place\n"
+         "                      (function and child numbers) and the value it gave\n"
+         "  -h, --help          this text\n"
+         "  --version           the version\n"
+         "  --                  the end of the options\n"
+         "\n"
+         "Environment:\n"
+         "  KOLVO_OPTIONS       options of an executable that carries its program\n"
+         "  KOLVO_LANGUAGE      the language (a Windows primary language id, 9 English,\n"
+         "                      5 Czech; decimal or 0x hex); else LC_ALL, LC_MESSAGES, LANG\n"
+         "  KOLVO_CLOCK         headless start time, YYYY-MM-DD HH:MM:SS (default\n"
+         "                      2001-01-01 00:00:00); TZ its zone (default UTC)\n"
+         "  KOLVO_DRIVES        the drives that programs see beside C: and Z: (README)\n"
+         "  KOLVO_SOUNDFONT     the General MIDI soundfont (.sf2) for music\n"
+         "  KOLVO_CDROM         the CD drive device (default /dev/cdrom)\n"
+         "  QT_QPA_PLATFORM     offscreen runs the desktop host without a display\n"
+         "\n"
+         "Exit status: the program's return code; 2 for a usage error; 251 for a missing\n"
+         "or damaged program; 252 when no main window can be made; 253 out of memory.\n";
 }
 
 }  // namespace kolvo

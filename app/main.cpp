@@ -8,10 +8,12 @@
 
 #include "app/launcher_options.h"
 #include "app/screen_files.h"
+#include "app/trace_file.h"
 #include "base/exit_routine.h"
 #include "base/executable_image.h"
 #include "program/startup.h"
 #include "host/headless/headless_host.h"
+#include "kolvo_version.h"
 #if KOLVO_DESKTOP_HOST
 #include "host/desktop/desktop_host.h"
 #endif
@@ -60,10 +62,17 @@ int main(int argc, char** argv) {
     request = kolvo::ParseLauncherArguments(
         std::vector<std::string>(words.begin() + (words.empty() ? 0 : 1), words.end()));
   }
-  if (!request.error.empty()) Fail(kolvo::kExitUsage, request.error + "\n" + kolvo::UsageText());
+  if (!request.error.empty()) Fail(kolvo::kExitUsage, request.error + " (kolvo --help lists the options)");
   if (request.help) {
     std::fputs(kolvo::UsageText().c_str(), stdout);
     Fail(0, "");
+  }
+  if (request.version) {
+    std::printf("kolvo %s\n", KOLVO_VERSION);
+    Fail(0, "");
+  }
+  if (!request.trace_path.empty() && !kolvo::OpenTrace(request.trace_path)) {
+    Fail(kolvo::kExitUsage, "cannot write the trace file '" + request.trace_path + "'");
   }
   if (!embedded && request.program.empty()) {
     std::fputs(kolvo::UsageText().c_str(), stderr);
