@@ -95,6 +95,21 @@ TEST_F(ElementTraceTest, TheProgramRunsTheSameWithAndWithoutIt) {
   EXPECT_GT(Read(dir_ / "trace.txt").size(), 1000u);
 }
 
+TEST_F(ElementTraceTest, TheDesktopHostTracesTheSame) {
+  const std::string source = Read(fs::path(KOLVO_SOURCE_DIR) / "tests/programs/conditions.kls");
+  std::string out;
+  ASSERT_EQ(Run(source, true, &out), 0);
+  const std::string headless = Read(dir_ / "trace.txt");
+  fs::remove(dir_ / "trace.txt");
+  const std::string bin = KOLVO_BINARY_DIR;
+  const int code = Shell("QT_QPA_PLATFORM=offscreen '" + bin + "/kolvo' --ticks 5 --trace trace.txt p.klv > out.txt 2> err.txt");
+  if (code == 252 && Read(dir_ / "err.txt").find("no desktop host") != std::string::npos) {
+    GTEST_SKIP() << "this runtime was built without the desktop host";
+  }
+  EXPECT_EQ(code, 0) << Read(dir_ / "err.txt");
+  EXPECT_EQ(Read(dir_ / "trace.txt"), headless);
+}
+
 TEST_F(ElementTraceTest, AnUnwritableTraceFileIsAUsageError) {
   std::ofstream(dir_ / "p.kls") << "main { body { } }\n";
   const std::string bin = KOLVO_BINARY_DIR;

@@ -437,6 +437,17 @@ TEST_F(SourceWriterTest, AWindowsExecutableBecomesSourceAndAssets) {
   ExpectSameSections(container, ReadFile(dir_ / "again.klv"), "GAME.EXE");
 }
 
+TEST_F(SourceWriterTest, AKolvoExecutableBecomesSourceToo) {
+  const std::string bin = std::string(KOLVO_BINARY_DIR) + "/kolvo-build";
+  const std::string guess = std::string(KOLVO_SOURCE_DIR) + "/examples/guess.kls";
+  const std::string commands = "cd '" + dir_.string() + "' && '" + bin + "' '" + guess + "' -o guess && '" + bin +
+                               "' '" + guess + "' -c guess.klv && '" + bin + "' --source guess -d src && '" + bin +
+                               "' src/guess.kls -c again.klv";
+  ASSERT_EQ(std::system(commands.c_str()), 0) << commands;
+  ExpectSameSections(ReadFile(dir_ / "guess.klv"), ReadFile(dir_ / "again.klv"), "guess");
+  EXPECT_TRUE(fs::exists(dir_ / "src/guess-assets/icon_1.png"));
+}
+
 TEST_F(SourceWriterTest, AKeptStreamGivesWayToAnEditedPicture) {
   const Bytes container = fixtures::BuildContainer(EverySectionSpec(false));
   WrittenSource written;
