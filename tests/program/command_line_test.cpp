@@ -25,7 +25,9 @@ struct Result {
 };
 
 Result RunProgram(const std::string& program, const std::string& args) {
-  const fs::path dir = fs::path(KOLVO_BINARY_DIR) / "command_line_test.work";
+  // ctest runs the tests of this file side by side: a folder for each.
+  const fs::path dir = fs::path(KOLVO_BINARY_DIR) / "command_line_test.work" /
+                       ::testing::UnitTest::GetInstance()->current_test_info()->name();
   fs::create_directories(dir);
   const std::string out = (dir / "out").string(), err = (dir / "err").string();
   const std::string command = "cd '" + dir.string() + "' && '" + std::string(KOLVO_BINARY_DIR) + "/" + program +
