@@ -461,7 +461,7 @@ bool DumpContainer(const uint8_t* data, size_t size, std::ostream& out) {
 bool DumpFile(const std::string& path, std::ostream& out, std::ostream& err) {
   std::ifstream in(path, std::ios::binary);
   if (!in) {
-    err << path << ": cannot read the file: " << std::strerror(errno) << "\n";
+    err << "kolvo-build: " << path << ": cannot read the file: " << std::strerror(errno) << "\n";
     return false;
   }
   std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());

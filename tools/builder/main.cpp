@@ -115,7 +115,7 @@ int main(int argc, char** argv) {
     std::cerr << error.Describe() << "\n";
     return 1;
   } catch (const std::exception& error) {
-    std::cerr << source << ": " << error.what() << "\n";
+    std::cerr << "kolvo-build: " << source << ": " << error.what() << "\n";
     return 1;
   }
 
