@@ -104,7 +104,7 @@ TEST_F(BuilderCliTest, UsageErrors) {
       {"--source", 2, "kolvo-build: --source needs a file name"},
       {"-d out x.kls -c x.klv", 2, "kolvo-build: -d goes with --source"},
       {"--source a.klv x.kls", 2, "kolvo-build: --source takes only"},
-      {"missing.kls -c out.klv", 1, "missing.kls: cannot read the source"},
+      {"missing.kls -c out.klv", 1, "missing.kls:1:1: cannot read the source"},
       {"--dump missing.klv", 1, "missing.klv: cannot read the file"},
   };
   for (const Case& c : cases) {

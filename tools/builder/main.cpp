@@ -10,6 +10,7 @@
 
 #include "kolvo_version.h"
 #include "tools/builder/container_dump.h"
+#include "tools/builder/element_catalogue.h"
 #include "tools/builder/executable_writer.h"
 #include "tools/builder/output_file.h"
 #include "tools/builder/program_compiler.h"
@@ -24,6 +25,8 @@ void Usage(std::ostream& out) {
          "       kolvo-build SOURCE.kls -o OUT [--runtime KOLVO]  write an executable\n"
          "       kolvo-build --dump FILE                          list a container or executable\n"
          "       kolvo-build --source PROGRAM -d DIR              write a program back as source\n"
+         "       kolvo-build --list [WORD]                        the elements whose name holds WORD\n"
+         "       kolvo-build --elements-md                        docs/elements.md, from the element table\n"
          "\n"
          "  -c FILE            the container (.klv), which kolvo runs\n"
          "  -o FILE            an executable: a copy of the runtime with the container inside\n"
@@ -34,12 +37,15 @@ void Usage(std::ostream& out) {
          "                     DIR/NAME-assets/ (pictures PNG, sounds WAV, music MIDI);\n"
          "                     building NAME.kls gives the same container back\n"
          "  -d DIR             the folder for --source (created when missing; default .)\n"
+         "  --list [WORD]      the elements whose name holds WORD: code, what it does,\n"
+         "                     its forms and parameters (all without WORD)\n"
+         "  --elements-md      the element table as Markdown (docs/elements.md)\n"
          "  -h, --help         this text\n"
          "  --version          the version\n"
          "\n"
-         "Errors in a source are reported as FILE:LINE:COLUMN: message; exit status 1\n"
-         "and no output file. A usage error has exit status 2. The source format is\n"
-         "described in docs/source-format.md and kolvo-build(1).\n";
+         "Errors in a source are reported as FILE:LINE:COLUMN: message, up to 20 in one\n"
+         "run; exit status 1 and no output file. A usage error has exit status 2. The\n"
+         "source format is described in docs/source-format.md and kolvo-build(1).\n";
 }
 
 [[noreturn]] void UsageError(const std::string& message) {
@@ -73,6 +79,19 @@ int main(int argc, char** argv) {
     } else if (a == "-d") {
       value(&directory);
       have_directory = true;
+    } else if (a == "--list") {
+      std::string pattern;
+      if (i + 1 < args.size() && args[i + 1].rfind("--", 0) != 0) pattern = args[++i];
+      if (WriteElementList(std::cout, pattern) == 0) {
+        std::cerr << "kolvo-build: no element or parameter name holds '" << pattern << "'";
+        if (std::optional<std::string> nearest = NearestTableName(pattern)) std::cerr << "; did you mean '" << *nearest << "'?";
+        std::cerr << "\n";
+        return 1;
+      }
+      return 0;
+    } else if (a == "--elements-md") {
+      WriteElementsMarkdown(std::cout);
+      return 0;
     } else if (a == "-h" || a == "--help") {
       Usage(std::cout);
       return 0;
@@ -112,10 +131,13 @@ int main(int argc, char** argv) {
   try {
     container = CompileSourceFile(source);
   } catch (const BuildError& error) {
-    std::cerr << error.Describe() << "\n";
+    std::cerr << error.DescribeAll() << "\n";
+    return 1;
+  } catch (const std::bad_alloc&) {
+    std::cerr << source << ":1:1: out of memory while building\n";
     return 1;
   } catch (const std::exception& error) {
-    std::cerr << "kolvo-build: " << source << ": " << error.what() << "\n";
+    std::cerr << source << ":1:1: " << error.what() << "\n";
     return 1;
   }
 

@@ -12,6 +12,7 @@
 #include "base/func_codes.h"
 #include "base/little_endian.h"
 #include "base/text_scrambling.h"
+#include "tools/builder/bounded_file.h"
 #include "tools/builder/build_error.h"
 #include "tools/builder/container_format.h"
 #include "tools/builder/image_export.h"
@@ -158,10 +159,11 @@ class RecordParser {
     return base_dir_ + "/" + path;
   }
   std::vector<uint8_t> ReadFile(SourcePos pos, const std::string& path) const {
-    std::ifstream in(Resolve(path), std::ios::binary);
-    if (!in) Fail(pos, "cannot read '" + path + "': " + std::strerror(errno));
-    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad()) Fail(pos, "cannot read '" + path + "'");
+    std::vector<uint8_t> bytes;
+    std::string error;
+    if (!ReadRegularFile(Resolve(path), kAssetSizeCap, "assets", &bytes, &error)) {
+      Fail(pos, "cannot read '" + path + "': " + error);
+    }
     return bytes;
   }
   std::vector<uint8_t> FileNamed() {
@@ -526,8 +528,9 @@ class RecordParser {
     png.pos = Peek().pos;
     png.path = String();
     std::string error;
-    std::ifstream probe(Resolve(png.path), std::ios::binary);
-    if (!probe) Fail(png.pos, "cannot read '" + png.path + "': " + std::strerror(errno));
+    if (!CheckRegularFile(Resolve(png.path), kAssetSizeCap, "assets", &error)) {
+      Fail(png.pos, "cannot read '" + png.path + "': " + error);
+    }
     if (!ReadPng(Resolve(png.path), &png.image, &error)) Fail(png.pos, "'" + png.path + "' is not a readable PNG file: " + error);
     return png;
   }

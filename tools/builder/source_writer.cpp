@@ -17,6 +17,7 @@
 #include "base/func_codes.h"
 #include "base/little_endian.h"
 #include "base/text_scrambling.h"
+#include "tools/builder/bounded_file.h"
 #include "tools/builder/container_format.h"
 #include "tools/builder/image_export.h"
 #include "tools/builder/midi_import.h"
@@ -865,20 +866,6 @@ class Writer {
   std::vector<std::string> definition_names_[kSectionCount];
 };
 
-bool ReadWholeFile(const std::string& path, std::vector<uint8_t>* bytes, std::string* error) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
-    *error = "cannot read '" + path + "': " + std::strerror(errno);
-    return false;
-  }
-  bytes->assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  if (in.bad()) {
-    *error = "cannot read '" + path + "'";
-    return false;
-  }
-  return true;
-}
-
 bool MakeDirectories(const std::string& path, std::string* error) {
   std::string so_far;
   size_t at = 0;
@@ -904,7 +891,10 @@ WrittenSource WriteSource(const uint8_t* container, size_t size, const std::stri
 
 bool WriteSourceFromFile(const std::string& program, const std::string& dir, std::string* written, std::string* error) {
   std::vector<uint8_t> bytes;
-  if (!ReadWholeFile(program, &bytes, error)) return false;
+  if (!ReadRegularFile(program, kDumpSizeCap, "programs to write back as source", &bytes, error)) {
+    *error = "'" + program + "': " + *error;
+    return false;
+  }
   const ContainerLocation location = LocateContainerInFile(bytes.data(), bytes.size());
   if (location.source == ContainerSource::kNone) {
     *error = "'" + program + "' holds no program container";
