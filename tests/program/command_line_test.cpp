@@ -57,10 +57,10 @@ TEST(CommandLineTest, HelpNamesEveryOptionAndVariable) {
   const Case cases[] = {
       {"kolvo",
        {"--headless", "--ticks N", "--screenshot FILE", "--frames DIR", "--input FILE", "--audio-out FILE",
-        "--trace FILE", "--help", "--version", "KOLVO_OPTIONS", "KOLVO_LANGUAGE", "KOLVO_CLOCK", "KOLVO_DRIVES",
-        "KOLVO_SOUNDFONT", "KOLVO_CDROM", "QT_QPA_PLATFORM", "251", "252", "253"}},
+        "--trace FILE", "--print-to FILE", "--print-page WxH", "--help", "--version", "KOLVO_OPTIONS", "KOLVO_LANGUAGE", "KOLVO_CLOCK", "KOLVO_DRIVES",
+        "KOLVO_SOUNDFONT", "KOLVO_CDROM", "SDL_AUDIODRIVER", "QT_QPA_PLATFORM", "251", "252", "253"}},
       {"kolvo-build",
-       {"-c FILE", "-o FILE", "--runtime KOLVO", "--dump FILE", "--source PROGRAM", "-d DIR", "--help",
+       {"-c FILE", "-o FILE", "--runtime KOLVO", "--dump FILE", "--source PROGRAM", "-d DIR", "--list [WORD]", "--elements-md", "--help",
         "--version"}},
   };
   for (const Case& c : cases) {
