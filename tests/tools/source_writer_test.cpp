@@ -140,6 +140,21 @@ fixtures::ContainerSpec EverySectionSpec(bool scrambled) {
     add(Item(0x11, 0, 2, -1, -1, 5, 2, 7));
     add(Item(0x00, 3, 1, 6, 3, -1, -1, 43));
   }
+  add(Item(0x01, 0, 0, -1, -1, -1, -1, 47));  // a second body
+  // Every code in each context it compiles in: a command in the body, a value
+  // as what a variable of its type is assigned.
+  constexpr int32_t kVariableCodes[kCodeTypeCount] = {0, 43, 63, 51, 44, 246, 48, 49, 45, 46};
+  for (const FuncCodeInfo& info : AllFuncCodes()) {
+    for (const FuncLayout& layout : info.Layouts()) {
+      if (layout.context == CodeType::kCommand) {
+        add(Item(0x02, 0, 0, -1, -1, -1, -1, info.code));
+      } else {
+        add(Item(0x03, 2, 1, -1, -1, -1, -1, kVariableCodes[static_cast<int>(layout.context)]));
+        add(Item(0x00, 0, 0, -1, -1, -1, -1, info.code));
+      }
+    }
+  }
+  add(Item(0x00, 0, 0, -1, -1, -1, -1, 0));  // the last child of the second body
   add(Item(0x40, 5, -7, 99, -3, -1, -1, 1));  // an unknown ref section and data section
   fixtures::SetSection(spec, kSectionProgram, static_cast<uint32_t>(records), program);
   fixtures::SetSection(spec, kSectionStruc, 1, Bytes{1, 2, 3, 4, 5});
@@ -340,17 +355,25 @@ class SourceWriterTest : public ::testing::Test {
 
 TEST_F(SourceWriterTest, EveryProgramOfTheProjectComesBack) {
   std::vector<fs::path> sources;
-  for (const char* folder : {"examples", "tests/programs"}) {
+  for (const char* folder :
+       {"examples", "tests/programs", "bench/programs", "tests/desktop", "tests/launcher", "tests/hardening"}) {
     for (const auto& entry : fs::directory_iterator(fs::path(KOLVO_SOURCE_DIR) / folder)) {
       if (entry.path().extension() == ".kls") sources.push_back(entry.path());
     }
   }
-  ASSERT_GE(sources.size(), 10u);
+  int built = 0;
   for (const fs::path& source : sources) {
-    const Bytes container = CompileSourceFile(source.string());
+    Bytes container;
+    try {
+      container = CompileSourceFile(source.string());
+    } catch (const BuildError&) {
+      continue;  // sources that show the builder's errors
+    }
+    ++built;
     const std::string name = source.parent_path().filename().string() + "_" + source.stem().string();
     ExpectSameSections(container, Again(container, name), name);
   }
+  EXPECT_GE(built, 30);
 }
 
 TEST_F(SourceWriterTest, EverySectionKindAndEveryCodeComesBack) {
