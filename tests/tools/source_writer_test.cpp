@@ -608,7 +608,8 @@ TEST_F(SourceWriterTest, RecordSourceErrorsNameTheirPlace) {
   const Case cases[] = {
       {head + "section CLASS count 0 raw hex \"\"\n", "2:9: expected the section IMPORT"},
       {head + "section IMPORT { \"if\" }\nsection CLASS count 0 raw hex \"\"\nsection GLOBAL { if { nonsense } }", "4:23: 'nonsense' is not an element"},
-      {head + "section IMPORT { }\nsection CLASS count 0 raw hex \"\"\nsection GLOBAL { if }", "4:18: the element is not in the IMPORT section"},
+      {head + "section IMPORT count 0 raw hex \"\"\nsection CLASS count 0 raw hex \"\"\nsection GLOBAL { if }", "4:18: the element is not in the IMPORT section"},
+      {head + "section IMPORT { }\nsection CLASS count 0 raw hex \"\"\nsection GLOBAL { @9999 }", "4:18: the element is not in the IMPORT section"},
       {head + "section IMPORT count 1 raw hex \"abc\"", "hexadecimal bytes come in pairs"},
       {head + "section IMPORT raw hex \"\"", "needs its record count"},
       {"container { header 2230 500 16 }", "inside the directory"},
@@ -623,6 +624,20 @@ TEST_F(SourceWriterTest, RecordSourceErrorsNameTheirPlace) {
     } catch (const BuildError& e) {
       EXPECT_NE(e.Describe().find(c.message), std::string::npos) << e.Describe();
     }
+  }
+  // An element that IMPORT lacks joins it at its end.
+  {
+    std::string edited = head + sections;
+    auto replace = [&](const std::string& from, const std::string& to) { edited.replace(edited.find(from), from.size(), to); };
+    replace("section IMPORT count 0 raw hex \"\"", "section IMPORT { \"if\" }");
+    replace("section PROGRAM count 0 raw hex \"\"", "section PROGRAM { if { while } }");
+    const Bytes built = CompileRecordSource(edited, "t.kls", ".");
+    ContainerView view;
+    ASSERT_EQ(CheckContainer(built.data(), built.size(), &view), ContainerStatus::kValid);
+    EXPECT_EQ(SectionRecordCount(view, kSectionImport), 2u);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(SectionStart(view, kSectionImport)), SectionSize(view, kSectionImport)),
+              std::string("\x02if\x05while"));
+    EXPECT_EQ(ReadI32(SectionStart(view, kSectionProgram) + 32 + 8), 1) << "while refers to its new entry";
   }
   // The bare minimum of the form builds.
   EXPECT_NO_THROW(CompileRecordSource(head + sections, "t.kls", "."));

@@ -279,6 +279,7 @@ class RecordParser {
   }
 
   void Imports(SectionOut& s) {
+    import_is_list_ = true;
     while (!TakePunct("}")) {
       const Token& at = Peek();
       std::string name = String();
@@ -371,7 +372,14 @@ class RecordParser {
       const FuncCodeInfo* info = FindFuncCode(r.func_code);
       auto it = info ? import_of_.find(std::string(info->name)) : import_of_.end();
       if (it == import_of_.end()) {
-        Fail(head.pos, "the element is not in the IMPORT section; add its name there or give [import N]");
+        // An element added to the source: its name joins the IMPORT list.
+        if (!import_is_list_ || !info) {
+          Fail(head.pos, "the element is not in the IMPORT section; add its name there or give [import N]");
+        }
+        SectionOut& imports = out_[kSectionImport];
+        PutU8(imports.bytes, static_cast<uint8_t>(info->name.size()));
+        imports.bytes.insert(imports.bytes.end(), info->name.begin(), info->name.end());
+        it = import_of_.emplace(std::string(info->name), static_cast<int32_t>(imports.count++)).first;
       }
       r.ref_index = it->second;
     }
@@ -800,6 +808,7 @@ class RecordParser {
   std::vector<uint8_t> gap_, trailer_;
   SectionOut out_[kSectionCount];
   std::map<std::string, int32_t> import_of_;
+  bool import_is_list_ = false;  // IMPORT written as names, so that new ones can join
 };
 
 }  // namespace
