@@ -471,6 +471,28 @@ TEST_F(SourceWriterTest, AKolvoExecutableBecomesSourceToo) {
   EXPECT_TRUE(fs::exists(dir_ / "src/guess-assets/icon_1.png"));
 }
 
+TEST_F(SourceWriterTest, AProgramWrittenBackCanBeEditedAndRun) {
+  const Bytes container = CompileSourceFile(std::string(KOLVO_SOURCE_DIR) + "/examples/hello.kls");
+  WrittenSource written;
+  ExpectSameSections(container, Again(container, "hello", &written), "hello");
+  // Change the greeting and add a second line with an element the program
+  // did not use before.
+  std::string source = written.source;
+  const std::string greeting = "\"Hello from Kolvo\"";
+  ASSERT_NE(source.find(greeting), std::string::npos);
+  source.replace(source.find(greeting), greeting.size(), "\"Ahoj z Kolva\"");
+  const std::string ending = "    return_code {";
+  ASSERT_NE(source.find(ending), std::string::npos);
+  source.insert(source.find(ending), "    console_write {\n      number_to_text {\n        num { digit_4 digit_2 }\n      }\n    }\n");
+  WriteFile(dir_ / "hello/hello.kls", Bytes(source.begin(), source.end()));
+  const std::string bin = KOLVO_BINARY_DIR;
+  const std::string commands = "cd '" + (dir_ / "hello").string() + "' && '" + bin + "/kolvo-build' hello.kls -c edited.klv && '" +
+                               bin + "/kolvo' --headless edited.klv > out.txt";
+  ASSERT_EQ(std::system(commands.c_str()), 0) << commands;
+  const Bytes out = ReadFile(dir_ / "hello/out.txt");
+  EXPECT_EQ(std::string(out.begin(), out.end()), "Ahoj z Kolva\r\n42");
+}
+
 TEST_F(SourceWriterTest, AKeptStreamGivesWayToAnEditedPicture) {
   const Bytes container = fixtures::BuildContainer(EverySectionSpec(false));
   WrittenSource written;
