@@ -634,6 +634,8 @@ class Host {
   // 22050 Hz, added into interleaved stereo `mix` (null: dropped). The
   // host's output calls it as its time moves on.
   void RenderMusic(int32_t* mix, size_t frames);
+  // Whether a song is playing now (its output has frames to render).
+  bool MusicPlaying() const;
 
  protected:
   struct PlainWindow {

@@ -279,6 +279,7 @@ void DesktopHost::Process(bool wait) {
   QCoreApplication::processEvents(wait ? QEventLoop::WaitForMoreEvents : QEventLoop::AllEvents);
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   last_processed_ = std::chrono::steady_clock::now();
+  music_output_.Pump(*this);
 }
 
 bool DesktopHost::TimerDue() const {

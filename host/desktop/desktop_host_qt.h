@@ -14,6 +14,7 @@
 #include <QtWidgets/QStatusBar>
 #include <QtWidgets/QWidget>
 
+#include <algorithm>
 #include <array>
 #include <chrono>
 #include <map>
@@ -22,6 +23,7 @@
 
 #include "host/cd_drive.h"
 #include "host/desktop/sdl_joysticks.h"
+#include "host/desktop/sdl_music_output.h"
 #include "host/desktop/desktop_controls.h"
 #include "host/desktop/frame_surface.h"
 #include "host/desktop/key_translation.h"
@@ -175,6 +177,25 @@ class DesktopHost : public HeadlessHost {
   bool JoystickPosition(int index, JoystickReading* reading) override {
     return joysticks_.Position(index, reading);
   }
+  // The music that is queued for the sound card is not heard yet: a seek, a
+  // pause or a stop drops it, and the position read is what has been heard.
+  bool SequencerPosition(uint32_t device, uint32_t* ms) override {
+    if (!Host::SequencerPosition(device, ms)) return false;
+    *ms -= std::min(*ms, music_output_.QueuedMilliseconds());
+    return true;
+  }
+  bool SequencerSeek(uint32_t device, uint32_t ms) override {
+    music_output_.Clear();
+    return Host::SequencerSeek(device, ms);
+  }
+  bool SequencerPause(uint32_t device) override {
+    music_output_.Clear();
+    return Host::SequencerPause(device);
+  }
+  void CloseSequencer(uint32_t device) override {
+    music_output_.Clear();
+    Host::CloseSequencer(device);
+  }
   bool OpenCdAudio() override { return cd_drive_.Open(); }
   void CloseCdAudio() override { cd_drive_.Close(); }
   bool CdAudioStatus(CdAudioReading* reading) override { return cd_drive_.Status(reading); }
@@ -251,6 +272,7 @@ class DesktopHost : public HeadlessHost {
   FontHandle next_font_ = kSystemFont + 1;
   std::unique_ptr<WaveDevice> sound_card_;
   std::unique_ptr<TimelineWaveDevice> recorder_;
+  SdlMusicOutput music_output_;
   std::chrono::steady_clock::time_point audio_start_ = std::chrono::steady_clock::now();
   SdlJoysticks joysticks_;
   std::unique_ptr<DesktopControls> controls_;
