@@ -266,20 +266,27 @@ void MakeTone(SoundValue& result, double frequency, double seconds) {
   result.Attach(body);
 }
 
-double SoundDuration(const SoundValue& sound) {
-  int32_t per_second = Wrap(static_cast<int64_t>(sound.samples_per_second()) * sound.channels() *
-                            (sound.bits_per_sample() / 8));
+double SoundDuration(int32_t size, int32_t samples_per_second, int32_t format_tag,
+                     int32_t channels, int32_t bits_per_sample, int32_t header_size,
+                     const uint8_t* data) {
+  int32_t per_second =
+      Wrap(static_cast<int64_t>(samples_per_second) * channels * (bits_per_sample / 8));
   if (per_second == 0) {
-    const int32_t tag = sound.format_tag();
-    if (tag >= 80 && tag <= 95) {
+    if (format_tag >= 80 && format_tag <= 95) {
       // The average bytes per second of the format header.
-      per_second = sound.header_size() >= 12 ? ReadI32(sound.Data() + 8) : 0;
+      per_second = header_size >= 12 ? ReadI32(data + 8) : 0;
     } else {
-      per_second = Wrap(static_cast<int64_t>(sound.samples_per_second()) * sound.channels()) / 2;
+      per_second = Wrap(static_cast<int64_t>(samples_per_second) * channels) / 2;
     }
   }
   if (per_second <= 0) per_second = 1;
-  return static_cast<double>(sound.size() - sound.header_size()) / per_second;
+  return static_cast<double>(static_cast<int64_t>(size) - header_size) / per_second;
+}
+
+double SoundDuration(const SoundValue& sound) {
+  return SoundDuration(sound.size(), sound.samples_per_second(), sound.format_tag(),
+                       sound.channels(), sound.bits_per_sample(), sound.header_size(),
+                       sound.Data());
 }
 
 }  // namespace kolvo
