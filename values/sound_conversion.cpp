@@ -15,6 +15,7 @@ namespace {
 
 constexpr int32_t kMaxSoundBytes = 0x7FFFFFFC;  // whole frames of every layout
 constexpr int32_t kToneRate = 22050;
+constexpr int64_t kTrustedFrames = 1 << 20;
 
 int32_t SampleBytes(const SoundValue& sound) { return sound.bits_per_sample() == 8 ? 1 : 2; }
 int32_t ChannelCount(const SoundValue& sound) { return sound.channels() == 2 ? 2 : 1; }
@@ -116,9 +117,12 @@ void ConvertSoundToPcm(SoundValue& sound) {
   constexpr int32_t kBits = 16;
   const int64_t frame = channels * (kBits / 8);
   const int64_t max_frames = kMaxSoundBytes / frame;
-  // The header's frame count first; a stream that decodes longer grows it.
+  // The header's frame count first, but no more than a million frames on
+  // its word alone (a damaged header may claim anything); a stream that
+  // decodes longer grows the buffer.
   int64_t capacity = decoder->frames();
   if (capacity < 1024) capacity = 1024;
+  if (capacity > kTrustedFrames) capacity = kTrustedFrames;
   if (capacity > max_frames) capacity = max_frames;
   auto* pcm = static_cast<uint8_t*>(memory::Allocate(capacity * frame));
   int64_t frames = 0;
