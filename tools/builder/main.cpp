@@ -17,7 +17,10 @@ namespace {
 void Usage(std::ostream& out) {
   out << "usage: kolvo-build SOURCE.kls -c OUT.klv          write the program container\n"
          "       kolvo-build SOURCE.kls -o OUT [--runtime KOLVO]  write an executable\n"
-         "       kolvo-build --dump FILE                     list a container or executable\n";
+         "       kolvo-build --dump FILE                     list a container or executable\n"
+         "The source format is described in docs/source-format.md. Assets: png FILE for images,\n"
+         "wav FILE (any WAVE coding) or audio FILE (AIFF, FLAC, Ogg, MP3, ...) for sounds,\n"
+         "midi FILE for music.\n";
 }
 
 }  // namespace
