@@ -74,6 +74,25 @@ TEST(SoundDecoder, MpegLayer3InWaveDecodes) {
   EXPECT_NEAR(crossings, 220, 6);
 }
 
+// Programs may carry PCM in an extensible header or floating-point samples
+// as coded data: they decode like any other format.
+TEST(SoundDecoder, ExtensibleAndFloatingPointDataDecodeToo) {
+  for (const char* name : {"p24", "fl"}) {
+    const WaveParts wave = WaveFixture(name);
+    ASSERT_NE(wave.format_tag(), 1) << name;
+    std::vector<uint8_t> pcm;
+    int32_t rate = 0;
+    ASSERT_TRUE(Decode(wave, wave.channels(), 16, &pcm, &rate)) << name;
+    EXPECT_EQ(rate, 8000) << name;
+    const std::vector<int16_t> got = Samples16(pcm);
+    const std::vector<int16_t> expected = SoxSamples(name);
+    ASSERT_EQ(got.size(), expected.size()) << name;
+    for (size_t i = 0; i < got.size(); ++i) {
+      ASSERT_LE(std::abs(got[i] - expected[i]), 1) << name << " sample " << i;
+    }
+  }
+}
+
 TEST(SoundDecoder, LayoutsOtherThanTheSourcesAreDerivedFromItsSamples) {
   const std::vector<int16_t> stereo = SoxSamples("ima2");
   const std::vector<int16_t> mono = SoxSamples("ima-adpcm");
