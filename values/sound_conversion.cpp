@@ -46,6 +46,16 @@ bool ReadyAsPcm(SoundValue& sound) {
   return sound.IsPcm();
 }
 
+// Round to nearest, ties to even, for the small products of interpolation
+// (|x| below 2^31), as NumberToInt does, but inline in the sample loop.
+inline int32_t RoundSmall(double x) {
+  int32_t whole = static_cast<int32_t>(x);
+  const double fraction = x - whole;
+  if (fraction > 0.5 || (fraction == 0.5 && (whole & 1) != 0)) return whole + 1;
+  if (fraction < -0.5 || (fraction == -0.5 && (whole & 1) != 0)) return whole - 1;
+  return whole;
+}
+
 // Products of the format fields wrap as 32-bit values do.
 int32_t Wrap(int64_t value) { return static_cast<int32_t>(static_cast<uint32_t>(value)); }
 
@@ -83,11 +93,11 @@ void ResampleByFactor(SoundValue& sound, double d) {
       if (eight) {
         const int32_t a = in[k * channels + c];
         const int32_t b = in[k1 * channels + c];
-        out[i * channels + c] = static_cast<uint8_t>(a + NumberToInt((b - a) * fraction));
+        out[i * channels + c] = static_cast<uint8_t>(a + RoundSmall((b - a) * fraction));
       } else {
         const int32_t a = Sample16(in + 2 * (k * channels + c));
         const int32_t b = Sample16(in + 2 * (k1 * channels + c));
-        PutSample16(out + 2 * (i * channels + c), a + NumberToInt((b - a) * fraction));
+        PutSample16(out + 2 * (i * channels + c), a + RoundSmall((b - a) * fraction));
       }
     }
   }
