@@ -227,28 +227,30 @@ TEST_F(AssetImportTest, WavFilesInTheirOwnFormats) {
             "assets.kls:1:11: 'text.wav': not a RIFF WAVE file");
 }
 
-// What the runtime does not read as PCM directly is decoded at build time:
-// other sample sizes, floating-point samples, and files that are no WAVE.
+// PCM of other sample sizes and files that are no WAVE are decoded at build
+// time; floating-point WAVE data is a coded format like the others and kept.
 TEST_F(AssetImportTest, OtherSoundFilesAreDecodedToPcm) {
-  Run("sox -n -r 8000 -c 1 -b 24 pcm24.wav synth 0.01 sine 440");
+  Run("sox -n -r 8000 -c 1 -b 24 -e signed pcm24.wav synth 0.01 sine 440 && "
+      "sox pcm24.wav -t wavpcm pcm24_plain.wav");  // tag 1 rather than the extensible header
   Run("sox -n -r 11025 -c 2 -e float -b 32 float.wav synth 0.01 sine 440");
   Run("sox -n -r 22050 -c 1 -b 16 tone.flac synth 0.01 sine 440");
   Run("sox -n -r 8000 -c 1 -b 8 -e signed tone.aiff synth 0.01 sine 440");
   // The samples sox itself makes of each, without dither.
-  Run("sox -D pcm24.wav -b 16 pcm24_16.wav && sox -D float.wav -b 16 float_16.wav && "
-      "sox tone.flac tone_16.wav && sox tone.aiff -e unsigned tone_8.wav");
+  Run("sox -D pcm24.wav -b 16 pcm24_16.wav && sox tone.flac tone_16.wav && "
+      "sox tone.aiff -e unsigned tone_8.wav");
   Run("sox -n -r 11025 -c 2 -b 8 pcm8.wav synth 0.01 sine 440");
   ContainerSections c = Assemble(
-      "sound a = wav \"pcm24.wav\"\nsound b = wav \"float.wav\"\nsound c = audio \"tone.flac\"\n"
-      "sound d = audio \"tone.aiff\"\nsound e = audio \"pcm8.wav\"\nmain { body { } }");
-  ASSERT_EQ(c.sounds.size(), 5u);
+      "sound a = wav \"pcm24.wav\"\nsound b = wav \"pcm24_plain.wav\"\nsound c = audio \"tone.flac\"\n"
+      "sound d = audio \"tone.aiff\"\nsound e = audio \"pcm8.wav\"\nsound f = audio \"float.wav\"\n"
+      "main { body { } }");
+  ASSERT_EQ(c.sounds.size(), 6u);
   const struct {
     uint32_t rate;
     uint8_t channels;
     uint8_t bits;
     const char* reference;
     int tolerance;  // wide samples are scaled a little differently by the two decoders
-  } expected[] = {{8000, 1, 16, "pcm24_16.wav", 1}, {11025, 2, 16, "float_16.wav", 1},
+  } expected[] = {{8000, 1, 16, "pcm24_16.wav", 1}, {8000, 1, 16, "pcm24_16.wav", 1},
                   {22050, 1, 16, "tone_16.wav", 0}, {8000, 1, 8, "tone_8.wav", 0},
                   {11025, 2, 8, "pcm8.wav", 0}};
   for (size_t i = 0; i < std::size(expected); ++i) {
@@ -266,6 +268,13 @@ TEST_F(AssetImportTest, OtherSoundFilesAreDecodedToPcm) {
       ASSERT_LE(std::abs(got - want), expected[i].tolerance) << "byte " << k;
     }
   }
+  // Floating point: the header (tag 3, 18 bytes) and the samples as they were.
+  const SoundRecord& f = c.sounds[5];
+  EXPECT_EQ(f.format_tag, 3);
+  EXPECT_EQ(f.bits, 32);
+  const std::vector<uint8_t> samples = DataChunk(ReadFile("float.wav"));
+  ASSERT_EQ(f.data.size(), 18u + samples.size());
+  EXPECT_TRUE(std::equal(samples.begin(), samples.end(), f.data.begin() + 18));
 
   Run("sox -n -r 8000 -c 3 -b 16 three.wav synth 0.01 sine 440");
   EXPECT_EQ(ErrorOf("sound s = wav \"three.wav\"\nmain { body { } }"),

@@ -11,7 +11,6 @@ namespace kolvo::builder {
 namespace {
 
 constexpr uint16_t kFormatPcm = 1;
-constexpr uint16_t kFormatFloat = 3;
 constexpr uint16_t kFormatExtensible = 0xFFFE;
 // SOUND records count their data in 32 bits; sounds hold at most 2^31 - 1 bytes.
 constexpr size_t kMaxSoundBytes = 0x7FFFFFFC;
@@ -105,22 +104,20 @@ bool ParseWav(const std::vector<uint8_t>& file, SoundRecord* sound, std::string*
     *error = "the format chunk is shorter than its extra bytes";
     return false;
   }
-  if (tag == kFormatExtensible && extra >= 22) {
-    // The subformat GUID starts with the plain format tag.
-    const uint16_t sub = ReadU16(fmt + 24);
-    if (sub == kFormatPcm || sub == kFormatFloat) tag = sub;
+  if (tag == kFormatExtensible && extra >= 22 && ReadU16(fmt + 24) == kFormatPcm) {
+    tag = kFormatPcm;  // the subformat GUID starts with the plain format tag
   }
   if (channels < 1 || channels > 255 || bits > 255 || rate == 0) {
     *error = "unsupported channel count, sample size or rate";
     return false;
   }
-  if (tag == kFormatPcm || tag == kFormatFloat) {
+  if (tag == kFormatPcm) {
     if (channels > 2) {
       *error = "sounds have 1 or 2 channels (this one has " + std::to_string(channels) + ")";
       return false;
     }
-    // Other sample sizes and floating-point samples become 16-bit PCM.
-    if (tag == kFormatFloat || (bits != 8 && bits != 16)) return DecodeToPcm(file, sound, error);
+    // PCM sounds have 8 or 16 bits: other sample sizes become 16-bit PCM.
+    if (bits != 8 && bits != 16) return DecodeToPcm(file, sound, error);
     sound->rate = rate;
     sound->format_tag = kFormatPcm;
     sound->channels = static_cast<uint8_t>(channels);

@@ -1,9 +1,10 @@
 #pragma once
-// Sound files as SOUND records. WAVE files keep what the runtime reads
-// directly: 8 or 16-bit PCM as it is, coded formats (ADPCM, GSM, A-law,
-// u-law, MPEG, ...) in their own coding behind their WAVEFORMATEX. PCM of
-// other sample sizes, floating-point samples, and sound files that are no
-// WAVE (AIFF, FLAC, Ogg, ...) are decoded to PCM.
+// Sound files as SOUND records. WAVE files keep what they hold: 8 or 16-bit
+// PCM as it is, every other format tag (ADPCM, GSM, A-law, u-law, MPEG,
+// floating point, ...) in its own coding behind its WAVEFORMATEX, which the
+// runtime decodes; so a sound written back out as WAVE builds to the same
+// record. PCM of other sample sizes (24, 32 bits) and sound files that are
+// no WAVE (AIFF, FLAC, Ogg, ...) are decoded to PCM.
 #include <cstdint>
 #include <string>
 #include <vector>
