@@ -2,7 +2,10 @@
 // The wave devices' pass-through of coded formats: a device opened with a
 // coded format header is fed its stream in chunks and plays it decoded.
 // Whole blocks of the format are decoded as they arrive; a block cut by a
-// chunk's end waits for the next chunk.
+// chunk's end waits for the next chunk. GSM, whose blocks depend on the
+// ones before, is decoded from the start of the pass each time (and the
+// frames already given dropped); MPEG streams, whose frames are not blocks
+// of the header, are decoded chunk by chunk.
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -18,12 +21,18 @@ class CodedChunks {
   // Appends the chunk and returns the 16-bit stereo bytes of the whole
   // blocks that are complete now.
   std::vector<uint8_t> Decode(const uint8_t* data, size_t size);
-  void Clear() { carry_.clear(); }
+  void Clear() {
+    carry_.clear();
+    history_.clear();
+  }
 
  private:
   std::vector<uint8_t> header_;
   std::vector<uint8_t> carry_;
+  std::vector<uint8_t> history_;  // the last whole blocks decoded
   size_t block_ = 1;
+  size_t frames_per_block_ = 0;  // 0: not known
+  bool stateful_ = false;
   uint32_t rate_ = 0;
 };
 
