@@ -12,6 +12,7 @@
 #include "base/executable_image.h"
 #include "program/startup.h"
 #include "host/headless/headless_host.h"
+#include "host/quit_signal.h"
 #if KOLVO_DESKTOP_HOST
 #include "host/desktop/desktop_host.h"
 #endif
@@ -46,6 +47,7 @@ class WindowlessHost : public kolvo::HeadlessHost {
 }  // namespace
 
 int main(int argc, char** argv) {
+  kolvo::InstallOutOfMemoryHandlers();
   const std::vector<std::string> words(argv, argv + argc);
   const kolvo::EmbeddedDescriptor own = kolvo::OwnDescriptor();
   const bool embedded = own.container_size != 0;
@@ -83,6 +85,7 @@ int main(int argc, char** argv) {
   }
   kolvo::Host& host = *chosen_host;
   kolvo::SetCurrentHost(&host);
+  kolvo::InstallQuitSignals();
 
   // The mapping stays for the whole run: values point into it.
   static MappedFile mapping;

@@ -18,6 +18,7 @@
 #include "sound/sound_engine_bindings.h"
 #include "sound/sound_value_bindings.h"
 #include "sound/music_bindings.h"
+#include "system/dialog_bindings.h"
 #include "system/system_bindings.h"
 #include "values/value_bindings.h"
 
@@ -55,6 +56,7 @@ GroupList CollectGroups() {
   list.Add(SoundEngineBindings);
   list.Add(JoystickBindings);
   list.Add(MusicBindings);
+  list.Add(DialogBindings);
   list.Add(LanguageSwitchBindings);
   list.Add(ConstantBindings);
   list.Add(SoundValueBindings);

@@ -127,3 +127,10 @@ kolvo_launcher_case(polish_language 0 ENV KOLVO_LANGUAGE=0x15
   ARGS --headless ${F}/well_formed.klv STDERR_EMPTY)
 kolvo_launcher_case(czech_locale 0 ENV LANG=cs_CZ.UTF-8 LC_ALL= ARGS --headless ${F}/well_formed.klv)
 kolvo_launcher_case(unknown_language 0 ENV KOLVO_LANGUAGE=12345 ARGS --headless ${F}/well_formed.klv)
+
+# The headless printer: the picture's place and scale on the printed page.
+if(TARGET kolvo-build)
+  add_test(NAME launcher.print_to_page
+    COMMAND bash ${CMAKE_SOURCE_DIR}/tests/system/print_check.sh $<TARGET_FILE:kolvo-build>
+      $<TARGET_FILE:kolvo> ${CMAKE_SOURCE_DIR} ${CMAKE_BINARY_DIR}/print_check)
+endif()
