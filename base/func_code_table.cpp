@@ -721,13 +721,15 @@ constexpr EntryRow kRows[] = {
     Elem(589, "joystick_button2", {At(L, Op(N))}),
     Elem(590, "joystick_button3", {At(L, Op(N))}),
     Elem(591, "joystick_button4", {At(L, Op(N))}),
-    Elem(593, "current_object", {At(N, kNone)}),
+    // The command forms of 593 and 596 to 600 are this runtime's own: they
+    // select an existing window object, move and size it, and set its text.
+    Elem(593, "current_object", {At(C, Op(N)), At(N, kNone)}),
     Elem(595, "create_window", {At(N, kNone)}),
-    Elem(596, "object_x", {At(N, kNone)}),
-    Elem(597, "object_y", {At(N, kNone)}),
-    Elem(598, "object_width", {At(N, kNone)}),
-    Elem(599, "object_height", {At(N, kNone)}),
-    Elem(600, "object_text", {At(T, kNone)}),
+    Elem(596, "object_x", {At(C, Op(N)), At(N, kNone)}),
+    Elem(597, "object_y", {At(C, Op(N)), At(N, kNone)}),
+    Elem(598, "object_width", {At(C, Op(N)), At(N, kNone)}),
+    Elem(599, "object_height", {At(C, Op(N)), At(N, kNone)}),
+    Elem(600, "object_text", {At(C, Op(T)), At(T, kNone)}),
     Elem(601, "object_visible", {At(L, kNone)}),
     Elem(602, "object_disabled", {At(L, kNone)}),
     Elem(603, "create_button", {At(N, kNone)}),
@@ -1048,9 +1050,39 @@ constexpr bool NamesAreUnique() {
 }
 static_assert(NamesAreUnique(), "two function codes share a name");
 
+// ---- what each code does, in one line -------------------------------------
+//
+// For docs/elements.md and `kolvo-build --list`; sorted by code. A parameter's
+// line says what it supplies and in which unit.
+struct DescriptionRow {
+  int16_t code;
+  std::string_view text;
+};
+
+constexpr DescriptionRow kDescriptions[] = {
+#include "base/func_code_descriptions.inc"
+};
+
+constexpr bool DescriptionsAreSound() {
+  for (size_t i = 0; i < std::size(kDescriptions); ++i) {
+    if (i > 0 && kDescriptions[i - 1].code >= kDescriptions[i].code) return false;
+    const int code = kDescriptions[i].code;
+    if (code < 0 || code >= kCodeLimit || kRowIndex[code] < 0) return false;
+  }
+  return true;
+}
+static_assert(DescriptionsAreSound(), "descriptions out of code order or for a code without a row");
+
 }  // namespace
 
 std::span<const FuncCodeInfo> AllFuncCodes() { return kEntries; }
+
+std::string_view FuncCodeDescription(int code) {
+  const auto found = std::lower_bound(
+      std::begin(kDescriptions), std::end(kDescriptions), code,
+      [](const DescriptionRow& row, int wanted) { return row.code < wanted; });
+  return found != std::end(kDescriptions) && found->code == code ? found->text : std::string_view();
+}
 
 namespace detail {
 std::span<const uint16_t> FuncCodeNameOrder() { return kNameOrder; }

@@ -10,6 +10,7 @@
 #include "program/program_bindings.h"
 #include "program/loader_bindings.h"
 #include "program/routine_groups.h"
+#include "controls/controls_bindings.h"
 #include "display/display_bindings.h"
 #include "display/main_window_bindings.h"
 #include "display/sprite_bindings.h"
@@ -51,6 +52,7 @@ GroupList CollectGroups() {
   list.Add(DisplayBindingGroups());
   list.Add(MainWindowBindingGroups());
   list.Add(SpriteBindingGroups());
+  list.Add(ControlsBindingGroups());
   list.Add(KeyboardBindings);
   list.Add(MouseBindings);
   list.Add(SoundEngineBindings);
