@@ -102,10 +102,10 @@ def mix(out, src, start, stop, volume, balance, speed, loops):
 
 
 def main():
-    spec_path, recorded_path = sys.argv[1], sys.argv[2]
-    base = os.path.dirname(os.path.abspath(spec_path))
+    description_path, recorded_path = sys.argv[1], sys.argv[2]
+    base = os.path.dirname(os.path.abspath(description_path))
     sources, plays, frames = {}, [], None
-    for number, line in enumerate(open(spec_path), 1):
+    for number, line in enumerate(open(description_path), 1):
         words = line.split("#", 1)[0].split()
         if not words:
             continue
@@ -125,7 +125,7 @@ def main():
                 "loops": int(options.get("loops", 1)),
             })
         else:
-            sys.exit(f"{spec_path}:{number}: unknown statement {words[0]}")
+            sys.exit(f"{description_path}:{number}: unknown statement {words[0]}")
     with wave.open(recorded_path, "rb") as w:
         if (w.getframerate(), w.getnchannels(), w.getsampwidth()) != (22050, 2, 2):
             sys.exit(f"{recorded_path}: not 22050 Hz 16-bit stereo")
