@@ -21,7 +21,8 @@ TEST(CodedChunks, ChunksDecodeLikeTheWholeStream) {
   // GSM blocks are 65 bytes and ADPCM ones 256: chunks that cut blocks
   // carry the rest to the next one.
   const Case cases[] = {{"gsm-full-rate", 1000}, {"gsm-full-rate", 65}, {"gsm-long", 1000},
-                        {"gsm-long", 16384 % 1000 + 65 * 3}, {"ima-adpcm", 300},
+                        {"gsm-long", 16384 % 1000 + 65 * 3}, {"ima-adpcm", 300}, {"mp3", 5000},
+                        {"mp3", 700},
                         {"ms2", 777},            {"a-law", 99},         {"u-law", 4096}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.fixture);
@@ -42,6 +43,30 @@ TEST(CodedChunks, ChunksDecodeLikeTheWholeStream) {
     }
     EXPECT_EQ(pieces.size(), whole.size());
     EXPECT_TRUE(pieces == whole);
+  }
+}
+
+// A looped sound sends its stream again from the first byte: each pass
+// decodes as the stream does alone.
+TEST(CodedChunks, ALoopStartsANewPass) {
+  for (const char* fixture : {"mp3", "gsm-long", "ima-adpcm"}) {
+    SCOPED_TRACE(fixture);
+    const test::WaveParts wave = test::WaveFixture(fixture);
+    std::vector<uint8_t> whole;
+    int32_t rate = 0;
+    ASSERT_TRUE(DecodeCodedSound(wave.header.data(), wave.header.size(), wave.data.data(),
+                                 wave.data.size(), 2, 16, 1 << 30, &whole, &rate));
+    CodedChunks chunks;
+    ASSERT_TRUE(chunks.Start(wave.header.data(), wave.header.size()));
+    std::vector<uint8_t> passes;
+    for (int pass = 0; pass < 3; ++pass) {
+      const std::vector<uint8_t> out = chunks.Decode(wave.data.data(), wave.data.size());
+      passes.insert(passes.end(), out.begin(), out.end());
+    }
+    std::vector<uint8_t> expected;
+    for (int pass = 0; pass < 3; ++pass) expected.insert(expected.end(), whole.begin(), whole.end());
+    EXPECT_EQ(passes.size(), expected.size());
+    EXPECT_TRUE(passes == expected);
   }
 }
 
