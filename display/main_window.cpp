@@ -9,6 +9,7 @@
 #include "base/run_hooks.h"
 #include "base/startup_state.h"
 #include "display/font_cache.h"
+#include "sound/music_player.h"
 #include "display/frame_buffer.h"
 #include "display/renderer.h"
 #include "display/zoom.h"
@@ -631,6 +632,9 @@ bool MainWindowProcedure(const HostMessage& message) {
       if (message.wParam != w.window && w.shown) RepaintWindow();
       return true;
     case WM_ERASEBKGND:
+      return true;
+    case MM_MCINOTIFY:
+      MusicNotify(message.wParam, message.lParam);
       return true;
     case WM_SETCURSOR:
       // No cursor area took it: the class cursor, the arrow.

@@ -5,6 +5,7 @@
 // 8-bit texts in a stated code page. Nothing here may call into the system
 // folders: the host library is linked below them.
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -113,6 +114,11 @@ constexpr uintptr_t MK_RBUTTON = 0x0002;
 // Key data (lParam of key messages): scan code in bits 16..23, extended flag.
 constexpr intptr_t kKeyDataExtended = intptr_t{1} << 24;
 
+// The sequencer's end-of-play notification: wParam MCI_NOTIFY_SUCCESSFUL,
+// lParam the device.
+constexpr uint32_t MM_MCINOTIFY = 0x03B9;
+constexpr uintptr_t MCI_NOTIFY_SUCCESSFUL = 0x0001;
+
 // The main window's own messages, with their parameter values.
 constexpr uint32_t WM_MOVE = 0x0003;
 constexpr uint32_t WM_ERASEBKGND = 0x0014;
@@ -211,6 +217,33 @@ struct FontRequest {
   int32_t pitch_and_family = 0;
 };
 
+// What the CD device reports. `position` and `start` are media positions
+// (the start is where the first track begins); the track position counts
+// tracks, minutes, seconds and frames of 1/75 s.
+enum class CdMode : uint8_t { kNotReady, kOpen, kPlaying, kPaused, kStopped };
+struct CdAudioReading {
+  CdMode mode = CdMode::kNotReady;
+  uint32_t position = 0;
+  uint32_t start = 0;
+  uint32_t length = 0;
+  uint32_t tracks = 0;
+  uint32_t track = 0;
+  uint32_t minutes = 0, seconds = 0, frames = 0;
+};
+
+// A joystick's axis ranges, as the device reports them.
+struct JoystickCaps {
+  uint32_t x_min = 0, x_max = 0;
+  uint32_t y_min = 0, y_max = 0;
+  uint32_t z_min = 0, z_max = 0;
+};
+
+// One reading of a joystick: raw axis positions and the buttons held.
+struct JoystickReading {
+  uint32_t x = 0, y = 0, z = 0;
+  uint32_t buttons = 0;
+};
+
 // One queued message: key messages carry the virtual-key code in wParam and
 // the repeat count, scan code and extended flag in lParam; mouse messages the
 // client position (x low word, y high word) in lParam; WM_TIMER the timer id
@@ -265,9 +298,10 @@ struct FrameBlit {
   int32_t changed_y1 = 0;
 };
 
+class MidiSequencer;
+
 class Host {
  public:
-  virtual ~Host() = default;
 
   // The system's version facts.
   virtual VersionInfo Version() = 0;
@@ -441,6 +475,44 @@ class Host {
   // The installed font families, UTF-8.
   virtual std::vector<std::string> FontFamilies();
 
+  // ---- joysticks (0 to 3) ----
+  // The device's axis ranges; false when there is no such joystick.
+  virtual bool JoystickCapabilities(int /*index*/, JoystickCaps* /*caps*/) { return false; }
+  // Raw axis positions and the button word (bit 0 = button 1); false when
+  // the joystick cannot be read.
+  virtual bool JoystickPosition(int /*index*/, JoystickReading* /*reading*/) { return false; }
+
+  // ---- the audio CD (state only: the runtime never plays it) ----
+  // Opens the CD device; false when there is none.
+  virtual bool OpenCdAudio() { return false; }
+  virtual void CloseCdAudio() {}
+  // The drive's state and the disc's layout in milliseconds; false when the
+  // device cannot be asked.
+  virtual bool CdAudioStatus(CdAudioReading* /*reading*/) { return false; }
+  // The length of track `track` (1..), in milliseconds.
+  virtual bool CdTrackLength(uint32_t /*track*/, uint32_t* /*ms*/) { return false; }
+
+  // ---- temporary files ----
+  // A new file in the temporary directory whose name starts with `prefix`,
+  // holding `bytes`; its path, or empty when it cannot be written.
+  virtual std::string WriteTemporaryFile(std::string_view prefix, std::string_view bytes);
+  virtual void DeleteTemporaryFile(const std::string& path);
+
+  // ---- the MIDI sequencer: one song at a time, times in milliseconds ----
+  // The device number, 0 when the file cannot be opened as a song.
+  virtual uint32_t OpenSequencer(const std::string& path);
+  virtual void CloseSequencer(uint32_t device);
+  virtual bool SequencerLength(uint32_t device, uint32_t* ms);
+  virtual bool SequencerPosition(uint32_t device, uint32_t* ms);
+  virtual bool SequencerSeek(uint32_t device, uint32_t ms);
+  // At the end of play MM_MCINOTIFY goes to `notify` (kNoWindow: none).
+  virtual bool SequencerPlay(uint32_t device, WindowHandle notify);
+  virtual bool SequencerPause(uint32_t device);
+  // The music of the open song for the next `frames` output frames at
+  // 22050 Hz, added into interleaved stereo `mix` (null: dropped). The
+  // host's output calls it as its time moves on.
+  void RenderMusic(int32_t* mix, size_t frames);
+
  protected:
   struct PlainWindow {
     bool exists = false;
@@ -454,6 +526,15 @@ class Host {
   };
   PlainWindow plain_window_;
   FontHandle last_font_ = kNoFont;
+
+ private:
+  MidiSequencer& Sequencer();
+  std::unique_ptr<MidiSequencer> sequencer_;
+  WindowHandle sequencer_notify_ = kNoWindow;
+
+ public:
+  Host();
+  virtual ~Host();
 };
 
 // The process-wide host. Until app installs one, the headless host serves.

@@ -12,5 +12,7 @@ namespace kolvo {
 std::span<const RoutineBinding> KeyboardBindings();
 // Buttons, clicks, the position, the cursor areas (input_routines.cpp).
 std::span<const RoutineBinding> MouseBindings();
+// The axes and buttons of joysticks 0 to 3 (joystick.cpp).
+std::span<const RoutineBinding> JoystickBindings();
 
 }  // namespace kolvo

@@ -27,16 +27,13 @@ namespace {
 [[maybe_unused]] constexpr CodeType U = CodeType::kMusic;
 
 // Window objects and their fonts and frames, sound, music and CD audio,
-// joysticks, the file manager and the elements that read it, printing and
-// dialogs, and the image elements that read a window object or a file.
+// printing and dialogs, and the image elements that read a window object.
 constexpr PendingElement kPending[] = {
-    {242, C}, {242, L}, {243, C}, {243, L}, {299, C}, {300, C}, {383, L}, {410, C}, {411, C},
-    {412, C}, {413, C}, {413, L}, {414, L}, {415, C}, {415, N}, {416, N}, {429, L}, {430, L},
-    {431, N}, {432, N}, {433, N}, {434, N}, {435, N}, {436, N},
+    {242, C}, {242, L}, {243, C}, {243, L}, {299, C}, {300, C}, {383, L},
     {479, C}, {479, W},
-    {517, C}, {517, N}, {524, T}, {529, L}, {530, N}, {531, N}, {532, L}, {533, N}, {534, W},
+    {517, C}, {517, N}, {524, T}, {530, N}, {531, N}, {532, L}, {533, N}, {534, W},
     {535, W}, {536, W}, {537, W}, {538, W}, {539, W}, {540, W}, {541, W}, {542, W}, {545, W},
-    {585, N}, {586, N}, {587, N}, {593, N}, {595, N}, {596, N}, {597, N}, {598, N}, {599, N},
+    {593, N}, {595, N}, {596, N}, {597, N}, {598, N}, {599, N},
     {600, T}, {601, L}, {602, L}, {603, N}, {604, L}, {605, N}, {606, N}, {607, N}, {609, N},
     {611, C}, {611, L}, {612, C}, {612, N}, {613, N}, {614, N}, {615, N}, {616, N}, {617, N},
     {618, N}, {619, N}, {620, L}, {621, L}, {622, N}, {624, C}, {625, C}, {626, N}, {627, N},

@@ -15,6 +15,7 @@
 #include "display/sprite_bindings.h"
 #include "functions/function_bindings.h"
 #include "input/input_bindings.h"
+#include "sound/music_bindings.h"
 #include "system/system_bindings.h"
 #include "values/value_bindings.h"
 
@@ -49,6 +50,8 @@ GroupList CollectGroups() {
   list.Add(SpriteBindingGroups());
   list.Add(KeyboardBindings);
   list.Add(MouseBindings);
+  list.Add(JoystickBindings);
+  list.Add(MusicBindings);
   list.Add(LanguageSwitchBindings);
   list.Add(ConstantBindings);
   return list;

@@ -18,6 +18,8 @@
 #include <memory>
 #include <string>
 
+#include "host/cd_drive.h"
+#include "host/desktop/sdl_joysticks.h"
 #include "host/desktop/frame_surface.h"
 #include "host/desktop/key_translation.h"
 #include "host/headless/headless_host.h"
@@ -149,6 +151,19 @@ class DesktopHost : public HeadlessHost {
   FontHandle SystemFont() override { return kSystemFont; }
   std::vector<std::string> FontFamilies() override;
 
+  bool JoystickCapabilities(int index, JoystickCaps* caps) override {
+    return joysticks_.Capabilities(index, caps);
+  }
+  bool JoystickPosition(int index, JoystickReading* reading) override {
+    return joysticks_.Position(index, reading);
+  }
+  bool OpenCdAudio() override { return cd_drive_.Open(); }
+  void CloseCdAudio() override { cd_drive_.Close(); }
+  bool CdAudioStatus(CdAudioReading* reading) override { return cd_drive_.Status(reading); }
+  bool CdTrackLength(uint32_t track, uint32_t* ms) override {
+    return cd_drive_.TrackLength(track, ms);
+  }
+
   // ---- what the main widget reports ----
   void QueueMessage(uint32_t message, uintptr_t wparam, intptr_t lparam);
   // One WM_PAINT is pending at most; it comes after the other messages.
@@ -212,6 +227,8 @@ class DesktopHost : public HeadlessHost {
   CursorHandle next_cursor_ = kRuntimeCursor + 1;
   std::map<FontHandle, QFont> fonts_;
   FontHandle next_font_ = kSystemFont + 1;
+  SdlJoysticks joysticks_;
+  CdDrive cd_drive_;
 };
 
 }  // namespace kolvo

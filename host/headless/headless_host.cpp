@@ -1,4 +1,5 @@
 #include "host/headless/headless_host.h"
+#include "host/midi_sequencer.h"
 
 #include <errno.h>
 #include <fcntl.h>
@@ -102,6 +103,7 @@ void HeadlessHost::AdvanceClock() {
     return;
   }
   ++virtual_ticks_;
+  AdvanceMusic();
   input_.Deliver(virtual_ticks_, queue_);
   if (timer_running_) queue_.Post(HostMessage{kNoWindow, WM_TIMER, timer_id_, 0});
   if (TickLimitReached()) queue_.Post(HostMessage{kNoWindow, WM_QUIT, 0, 0});
@@ -274,6 +276,13 @@ LocalTime HeadlessHost::LocalTimeNow() {
   return CalendarAt(universal_ms + ZoneOffsetAt(universal_ms) * 1000);
 }
 
+void HeadlessHost::AdvanceMusic() {
+  // The music moves with virtual time, frame for frame.
+  const uint64_t until = ElapsedUnits(virtual_ticks_, kMusicSampleRate);
+  if (until > music_frames_) RenderMusic(nullptr, static_cast<size_t>(until - music_frames_));
+  music_frames_ = until;
+}
+
 int64_t HeadlessHost::LocalTimeOffsetSeconds() { return ZoneOffsetAt(UniversalNowMilliseconds()); }
 
 uint32_t HeadlessHost::MillisecondCounter() {
@@ -403,6 +412,19 @@ void HeadlessHost::SetKeyToggled(uint32_t virtual_key, bool on) {
 }
 
 ClientPoint HeadlessHost::CursorPosition() { return input_.CursorPosition(); }
+
+bool HeadlessHost::JoystickCapabilities(int index, JoystickCaps* caps) {
+  if (index < 0 || index > 3 || !input_.Joystick(index).plugged) return false;
+  *caps = JoystickCaps{0, 65535, 0, 65535, 0, 65535};
+  return true;
+}
+
+bool HeadlessHost::JoystickPosition(int index, JoystickReading* reading) {
+  if (index < 0 || index > 3 || !input_.Joystick(index).plugged) return false;
+  const ScriptedJoystick& stick = input_.Joystick(index);
+  *reading = JoystickReading{stick.axis[0], stick.axis[1], stick.axis[2], stick.buttons};
+  return true;
+}
 
 void HeadlessHost::SetCursorPosition(ClientPoint position) { input_.SetCursorPosition(position); }
 

@@ -135,6 +135,8 @@ class HeadlessHost : public Host {
   bool IsKeyToggled(uint32_t virtual_key) override;
   void SetKeyToggled(uint32_t virtual_key, bool on) override;
   ClientPoint CursorPosition() override;
+  bool JoystickCapabilities(int index, JoystickCaps* caps) override;
+  bool JoystickPosition(int index, JoystickReading* reading) override;
   void SetCursorPosition(ClientPoint position) override;
   // Cursors are numbered on from the two fixed ones; the one shown last is kept.
   CursorHandle CreateCursor(const uint8_t* and_plane, const uint8_t* xor_plane, int32_t hot_x,
@@ -151,6 +153,7 @@ class HeadlessHost : public Host {
   void AdvanceClock();
   int64_t UniversalNowMilliseconds() const;
   bool TickLimitReached() const;
+  void AdvanceMusic();
 
   RunOptions options_;
   WindowHandle foreground_ = kNoWindow;
@@ -158,6 +161,7 @@ class HeadlessHost : public Host {
   bool timer_running_ = false;
   uint32_t timer_id_ = 0;
   uint64_t virtual_ticks_ = 0;
+  uint64_t music_frames_ = 0;  // output frames the music has been rendered for
   int64_t clock_start_ms_ = VirtualClockStartOrExit();  // universal time
   int input_fd_ = 0;
   int output_fd_ = 1;

@@ -97,6 +97,45 @@ LineResult ParsePoint(std::string_view x, std::string_view y, ScriptEvent* event
   return {};
 }
 
+LineResult ParseJoystick(const std::vector<std::string_view>& words, ScriptEvent* event) {
+  constexpr const char* kUsage =
+      "TICK joystick N plug|unplug, TICK joystick N axis x|y|z RAW or "
+      "TICK joystick N button B down|up";
+  if (words.size() < 4) return Fail(std::string("expected \"") + kUsage + "\"");
+  const std::optional<int64_t> n = ParseNumber(words[2], 0, 3);
+  if (!n) return Fail("bad joystick number \"" + std::string(words[2]) + "\" (0..3)");
+  event->code = static_cast<uint32_t>(*n);
+  const std::string_view what = words[3];
+  if ((what == "plug" || what == "unplug") && words.size() == 4) {
+    event->kind = what == "plug" ? ScriptEventKind::kJoystickPlug : ScriptEventKind::kJoystickUnplug;
+    return {};
+  }
+  if (what == "axis" && words.size() == 6) {
+    event->kind = ScriptEventKind::kJoystickAxis;
+    const std::string_view axis = words[4];
+    if (axis != "x" && axis != "y" && axis != "z") {
+      return Fail("expected x, y or z, found \"" + std::string(axis) + "\"");
+    }
+    event->x = axis == "x" ? 0 : axis == "y" ? 1 : 2;
+    const std::optional<int64_t> raw = ParseNumber(words[5], 0, 65535);
+    if (!raw) return Fail("bad axis position \"" + std::string(words[5]) + "\" (0..65535)");
+    event->y = static_cast<int32_t>(*raw);
+    return {};
+  }
+  if (what == "button" && words.size() == 6) {
+    event->kind = ScriptEventKind::kJoystickButton;
+    const std::optional<int64_t> b = ParseNumber(words[4], 1, 4);
+    if (!b) return Fail("bad joystick button \"" + std::string(words[4]) + "\" (1..4)");
+    event->x = static_cast<int32_t>(*b - 1);
+    if (words[5] != "down" && words[5] != "up") {
+      return Fail("expected down or up, found \"" + std::string(words[5]) + "\"");
+    }
+    event->y = words[5] == "down" ? 1 : 0;
+    return {};
+  }
+  return Fail(std::string("expected \"") + kUsage + "\"");
+}
+
 LineResult ParseEvent(const std::vector<std::string_view>& words, ScriptEvent* event) {
   const std::optional<int64_t> tick = ParseNumber(words[0], 0, INT64_MAX / 2);
   if (!tick) return Fail("bad tick \"" + std::string(words[0]) + "\"");
@@ -152,6 +191,7 @@ LineResult ParseEvent(const std::vector<std::string_view>& words, ScriptEvent* e
     event->kind = ScriptEventKind::kClose;
     return expect(0, 0, "TICK close");
   }
+  if (name == "joystick") return ParseJoystick(words, event);
   return Fail("unknown event \"" + std::string(name) + "\"");
 }
 
@@ -340,6 +380,22 @@ void ScriptedInput::Post(const ScriptEvent& event, MessageQueue& queue) {
     case ScriptEventKind::kClose:
       queue.Post(HostMessage{kNoWindow, WM_CLOSE, 0, 0});
       break;
+    // Joysticks are polled, not messages: the state changes at the tick.
+    case ScriptEventKind::kJoystickPlug:
+      joysticks_[event.code].plugged = true;
+      break;
+    case ScriptEventKind::kJoystickUnplug:
+      joysticks_[event.code] = ScriptedJoystick{};
+      break;
+    case ScriptEventKind::kJoystickAxis:
+      joysticks_[event.code].axis[event.x] = static_cast<uint32_t>(event.y);
+      break;
+    case ScriptEventKind::kJoystickButton: {
+      const uint32_t bit = 1u << event.x;
+      uint32_t& buttons = joysticks_[event.code].buttons;
+      buttons = event.y != 0 ? (buttons | bit) : (buttons & ~bit);
+      break;
+    }
   }
 }
 

@@ -10,6 +10,9 @@
 //   TICK mouseup left|right X Y
 //   TICK dblclick left|right X Y
 //   TICK close                   the user closes the main window
+//   TICK joystick N plug|unplug  joystick N (0..3) comes or goes
+//   TICK joystick N axis x|y|z RAW   a raw axis position (0..65535)
+//   TICK joystick N button B down|up (B: 1..4)
 //
 // Numbers are decimal or 0x hexadecimal. TICK counts timer ticks from 0 and
 // never decreases from one line to the next; the events of tick T reach the
@@ -41,6 +44,10 @@ enum class ScriptEventKind : uint8_t {
   kMouseUp,
   kDoubleClick,
   kClose,
+  kJoystickPlug,
+  kJoystickUnplug,
+  kJoystickAxis,
+  kJoystickButton,
 };
 
 struct ScriptEvent {
@@ -49,8 +56,16 @@ struct ScriptEvent {
   uint32_t code = 0;      // virtual key or character
   uint32_t key_data = 0;  // scan code and extended flag, bits 16..24 of lParam
   bool right = false;     // the right mouse button
-  int32_t x = 0;
-  int32_t y = 0;
+  int32_t x = 0;   // joysticks: the axis (0..2) or the button (0..3)
+  int32_t y = 0;   // joysticks: the raw position, or 1 for a button down
+};
+
+// A scripted joystick: missing until plugged; a plugged one starts centred
+// with its axes on 0..65535.
+struct ScriptedJoystick {
+  bool plugged = false;
+  uint32_t axis[3] = {32768, 32768, 32768};
+  uint32_t buttons = 0;
 };
 
 // Parses a whole script. On the first bad line: false, and `error` says
@@ -82,6 +97,7 @@ class ScriptedInput {
   void SetKeyToggled(uint32_t virtual_key, bool on);
   ClientPoint CursorPosition() const { return cursor_; }
   void SetCursorPosition(ClientPoint position) { cursor_ = position; }
+  const ScriptedJoystick& Joystick(int index) const { return joysticks_[index]; }
 
  private:
   void Post(const ScriptEvent& event, MessageQueue& queue);
@@ -94,6 +110,7 @@ class ScriptedInput {
   bool left_button_ = false;
   bool right_button_ = false;
   ClientPoint cursor_;
+  ScriptedJoystick joysticks_[4];
 };
 
 }  // namespace kolvo
