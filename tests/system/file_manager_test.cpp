@@ -16,6 +16,7 @@
 
 #include "base/exit_routine.h"
 #include "base/language.h"
+#include "base/memory_manager.h"
 #include "base/run_hooks.h"
 #include "host/file_names.h"
 #include "host/file_system.h"
@@ -379,6 +380,17 @@ TEST_F(FileManagerTest, EveryWayOutWritesThePendingBytes) {
   Command(467, Num(2));
   ExitFlushHook();
   EXPECT_EQ(Hex(OnDisk("end.bin")), "01 02");
+}
+
+TEST_F(FileManagerTest, RunningOutOfMemoryStillWritesThePendingBytes) {
+  EXPECT_EXIT(
+      {
+        Command(449, Text("oom.bin"));
+        Command(470, Num(-2));
+        memory::Allocate(INT64_MAX / 2);  // far more than there is
+      },
+      ::testing::ExitedWithCode(kExitNoMemory), "");
+  EXPECT_EQ(Hex(OnDisk("oom.bin")), "FE FF FF FF");
 }
 
 TEST_F(FileManagerTest, AFailingWriteSetsTheFlag) {
