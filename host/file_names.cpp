@@ -22,7 +22,7 @@ bool IsSeparator(char c) { return c == '\\' || c == '/'; }
 bool IsAsciiLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 char UpperLetter(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
 
-std::string CurrentDirectoryPath() {
+std::string WorkingDirectory() {
   char buffer[PATH_MAX + 1];
   if (getcwd(buffer, sizeof buffer) == nullptr) return "/";
   return buffer;
@@ -41,7 +41,7 @@ std::string TidyAbsolute(std::string_view path) {
 
 std::string Absolute(std::string_view path) {
   if (!path.empty() && path[0] == '/') return TidyAbsolute(path);
-  return TidyAbsolute(CurrentDirectoryPath() + "/" + std::string(path));
+  return TidyAbsolute(WorkingDirectory() + "/" + std::string(path));
 }
 
 std::string UserDataHome() {
@@ -259,7 +259,7 @@ std::optional<std::string> HostPathOf(std::string_view name) {
     rooted = true;
     name.remove_prefix(2);
   } else if (IsSeparator(name[0])) {
-    const DriveEntry* drive = HoldingDrive(CurrentDirectoryPath(), nullptr);
+    const DriveEntry* drive = HoldingDrive(WorkingDirectory(), nullptr);
     base = drive != nullptr ? *DriveFolder(drive->letter) : "/";
     rooted = true;
   }

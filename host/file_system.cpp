@@ -227,6 +227,16 @@ bool PathIsDirectory(const std::string& path) {
   return stat(path.c_str(), &facts) == 0 && S_ISDIR(facts.st_mode);
 }
 
+bool DirectoryIsReadable(const std::string& path) {
+  return PathIsDirectory(path) && access(path.c_str(), R_OK | X_OK) == 0;
+}
+
+std::string CurrentDirectoryPath() {
+  char buffer[PATH_MAX + 1];
+  if (getcwd(buffer, sizeof buffer) == nullptr) return ".";
+  return buffer;
+}
+
 bool DeletePath(const std::string& path) {
   if (unlink(path.c_str()) == 0) return true;
   if (errno == EISDIR || errno == EPERM) return rmdir(path.c_str()) == 0;
