@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -384,8 +385,19 @@ void WriteFileInteger(double x, int bytes, bool is_signed) {
   }
 }
 
+// The float nearest to x, as the processor's conversion gives it; done by
+// hand beyond the float range, where the language leaves the cast undefined.
+float NearestFloat(double x) {
+  constexpr double kLargest = std::numeric_limits<float>::max();
+  constexpr double kHalfStep = 0x1p103;  // half the distance to the next power
+  if (!std::isfinite(x) || std::fabs(x) <= kLargest) return static_cast<float>(x);
+  const float limit = std::fabs(x) < kLargest + kHalfStep ? std::numeric_limits<float>::max()
+                                                           : std::numeric_limits<float>::infinity();
+  return x < 0 ? -limit : limit;
+}
+
 void WriteFileFloat32(double x) {
-  const float value = static_cast<float>(x);
+  const float value = NearestFloat(x);
   uint8_t bytes[4];
   std::memcpy(bytes, &value, sizeof bytes);
   WriteFileBlock(bytes, sizeof bytes);
