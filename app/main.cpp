@@ -6,12 +6,14 @@
 #include <string>
 #include <vector>
 
+#include "app/launch_checks.h"
 #include "app/launcher_options.h"
 #include "app/screen_files.h"
 #include "base/exit_routine.h"
 #include "base/executable_image.h"
 #include "program/startup.h"
 #include "host/headless/headless_host.h"
+#include "host/quit_signal.h"
 #if KOLVO_DESKTOP_HOST
 #include "host/desktop/desktop_host.h"
 #endif
@@ -46,6 +48,7 @@ class WindowlessHost : public kolvo::HeadlessHost {
 }  // namespace
 
 int main(int argc, char** argv) {
+  kolvo::InstallOutOfMemoryHandlers();
   const std::vector<std::string> words(argv, argv + argc);
   const kolvo::EmbeddedDescriptor own = kolvo::OwnDescriptor();
   const bool embedded = own.container_size != 0;
@@ -83,16 +86,18 @@ int main(int argc, char** argv) {
   }
   kolvo::Host& host = *chosen_host;
   kolvo::SetCurrentHost(&host);
+  kolvo::InstallQuitSignals();
 
   // The mapping stays for the whole run: values point into it.
   static MappedFile mapping;
   kolvo::StartupInputs inputs;
+  bool opened = false;
   if (embedded) {
     if (mapping.OpenRange("/proc/self/exe", own.container_offset, own.container_size)) {
       inputs.container = mapping.data();
       inputs.container_size = mapping.size();
     }
-  } else if (mapping.Open(request.program)) {
+  } else if ((opened = mapping.Open(request.program))) {
     const ContainerLocation location = kolvo::LocateContainerInFile(mapping.data(), mapping.size());
     if (location.source != ContainerSource::kNone) {
       inputs.container = mapping.data() + location.offset;
@@ -101,8 +106,22 @@ int main(int argc, char** argv) {
   }
   const std::string command_line = kolvo::JoinCommandLine(request.program_words);
   inputs.command_line = command_line;
+  // Output files that cannot be written end the run before it starts.
+  const std::string output_problem = kolvo::CheckOutputPaths(request.options);
+  if (!output_problem.empty()) Fail(kolvo::kExitUsage, output_problem);
+  // Why the file is not a program, said only if start-up ends with 251 for it.
+  const std::string program_problem =
+      embedded ? std::string()
+               : kolvo::DiagnoseProgramFile(request.program, opened, mapping.data(), mapping.size(),
+                                            inputs.container ? static_cast<uint64_t>(inputs.container - mapping.data()) : 0,
+                                            inputs.container_size);
   kolvo::InstallFrameFiles(host, request.options);
   const int code = kolvo::StartUp(host, inputs);
-  kolvo::WriteScreenshot(request.options);
+  if (code == kolvo::kExitBadContainer && !program_problem.empty()) {
+    std::fprintf(stderr, "kolvo: %s\n", program_problem.c_str());
+  }
+  if (!kolvo::WriteScreenshot(request.options)) {
+    std::fprintf(stderr, "kolvo: --screenshot: '%s' could not be written\n", request.options.screenshot_path.c_str());
+  }
   kolvo::ExitRoutine(code);
 }

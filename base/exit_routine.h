@@ -18,4 +18,10 @@ extern void (*ExitFlushHook)();
 // The out-of-memory box in the current language, then ExitRoutine(253).
 [[noreturn]] void OutOfMemory();
 
+// Routes every other way of running out of memory to OutOfMemory: the
+// standard library's new handler (strings and vectors of the host and the
+// tools), and an uncaught std::bad_alloc or std::length_error. Keeps a
+// small reserve that is given back before the box is shown.
+void InstallOutOfMemoryHandlers();
+
 }  // namespace kolvo

@@ -1048,9 +1048,39 @@ constexpr bool NamesAreUnique() {
 }
 static_assert(NamesAreUnique(), "two function codes share a name");
 
+// ---- what each code does, in one line -------------------------------------
+//
+// For docs/elements.md and `kolvo-build --list`; sorted by code. A parameter's
+// line says what it supplies and in which unit.
+struct DescriptionRow {
+  int16_t code;
+  std::string_view text;
+};
+
+constexpr DescriptionRow kDescriptions[] = {
+#include "base/func_code_descriptions.inc"
+};
+
+constexpr bool DescriptionsAreSound() {
+  for (size_t i = 0; i < std::size(kDescriptions); ++i) {
+    if (i > 0 && kDescriptions[i - 1].code >= kDescriptions[i].code) return false;
+    const int code = kDescriptions[i].code;
+    if (code < 0 || code >= kCodeLimit || kRowIndex[code] < 0) return false;
+  }
+  return true;
+}
+static_assert(DescriptionsAreSound(), "descriptions out of code order or for a code without a row");
+
 }  // namespace
 
 std::span<const FuncCodeInfo> AllFuncCodes() { return kEntries; }
+
+std::string_view FuncCodeDescription(int code) {
+  const auto found = std::lower_bound(
+      std::begin(kDescriptions), std::end(kDescriptions), code,
+      [](const DescriptionRow& row, int wanted) { return row.code < wanted; });
+  return found != std::end(kDescriptions) && found->code == code ? found->text : std::string_view();
+}
 
 namespace detail {
 std::span<const uint16_t> FuncCodeNameOrder() { return kNameOrder; }

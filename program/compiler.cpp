@@ -130,7 +130,9 @@ int32_t NextParameterChild(int32_t index, int32_t key, int32_t after) {
   const int32_t end = SubtreeEnd(program, index);
   int32_t child = after == index ? index + 1 : after + program.info[after].subtree_size;
   for (; child < end; child += program.info[child].subtree_size) {
-    if (program.Item(child).func_code + kParameterKeyOffset == key && HasChildren(program, child)) {
+    // Widened: a damaged FuncCode near the top of its range must not wrap.
+    if (int64_t{program.Item(child).func_code} + kParameterKeyOffset == key &&
+        HasChildren(program, child)) {
       return child;
     }
   }

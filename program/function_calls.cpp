@@ -1,6 +1,8 @@
 #include "program/function_calls.h"
 
 #include "base/code_array.h"
+#include "host/native_stack.h"
+#include "input/message_loop.h"
 #include "values/program_stacks.h"
 
 namespace kolvo {
@@ -23,11 +25,33 @@ inline CodeItem* RunFrameSequence(CodeItem* head) {
   return member;
 }
 
+// Room a body needs on the native stack beyond its call: expressions nest at
+// most a few thousand routines deep, and no routine keeps much on the stack.
+constexpr uintptr_t kStackReserve = uintptr_t{1} << 20;
+
+// Calls whose frame lies below this address run no body. Each call holds
+// one native frame per nested routine of its body, so 200 calls of a deeply
+// nested body could otherwise run past the end of the stack.
+uintptr_t StackFloor() {
+  static const uintptr_t floor = [] {
+    const uintptr_t lowest = NativeStackLowest();
+    return lowest == 0 ? uintptr_t{0} : lowest + kStackReserve;
+  }();
+  return floor;
+}
+
+bool StackLeft() {
+  return reinterpret_cast<uintptr_t>(__builtin_frame_address(0)) >= StackFloor();
+}
+
 // Runs the body whose head is at code position `body` unless that would nest
-// calls deeper than the limit. Whatever the body left in the leave-function
+// calls deeper than the limit (or deeper than the native stack holds). Whatever the body left in the leave-function
 // and leave-loop flags ends with it.
 inline void RunBody(int32_t body) {
-  if (--CallDepth >= 0 &&
+  // Every call counts towards the next look at the queue as a loop pass
+  // does: recursion without any loop must still hear the quit message.
+  if (PollCountdown-- <= 1) PollQueue();
+  if (--CallDepth >= 0 && (StopFlags & kStopProgram) == 0 && StackLeft() &&
       static_cast<uint32_t>(body) < static_cast<uint32_t>(ProgramCode.length())) {
     CodeItem* head = &ProgramCode[body];
     ExecPointer = head + 1;

@@ -15,7 +15,10 @@
 #include "display/sprite_bindings.h"
 #include "functions/function_bindings.h"
 #include "input/input_bindings.h"
+#include "sound/sound_engine_bindings.h"
+#include "sound/sound_value_bindings.h"
 #include "sound/music_bindings.h"
+#include "system/dialog_bindings.h"
 #include "system/system_bindings.h"
 #include "values/value_bindings.h"
 
@@ -50,10 +53,13 @@ GroupList CollectGroups() {
   list.Add(SpriteBindingGroups());
   list.Add(KeyboardBindings);
   list.Add(MouseBindings);
+  list.Add(SoundEngineBindings);
   list.Add(JoystickBindings);
   list.Add(MusicBindings);
+  list.Add(DialogBindings);
   list.Add(LanguageSwitchBindings);
   list.Add(ConstantBindings);
+  list.Add(SoundValueBindings);
   return list;
 }
 

@@ -3,7 +3,8 @@
 #   run_program.sh KOLVO_BUILD KOLVO PROGRAM.kls WORK_DIR
 # Standard output must equal PROGRAM.out (no output when the file is missing)
 # and the exit code PROGRAM.code (0 when missing); PROGRAM.env may set
-# environment variables for the run, PROGRAM.options launcher options, and
+# environment variables for the run, PROGRAM.options launcher options,
+# PROGRAM.input its input script, and
 # PROGRAM.disk lists the files the run must leave on its drive D:.
 set -uo pipefail
 if [ $# -ne 4 ]; then
@@ -33,9 +34,14 @@ if [ -f "$dir/$name.env" ]; then
   done < "$dir/$name.env"
 fi
 
-# NAME.options, when present, holds launcher options (such as --ticks N).
+# NAME.options, when present, holds launcher options (such as --ticks N);
+# NAME.input is the run's input script; NAME.audio, when present, describes
+# the sound output: the run records it with --audio-out and audio_check.py
+# compares it with the mixing rules.
 options=()
 if [ -f "$dir/$name.options" ]; then read -r -a options < "$dir/$name.options"; fi
+if [ -f "$dir/$name.input" ]; then options+=(--input "$dir/$name.input"); fi
+if [ -f "$dir/$name.audio" ]; then options+=(--audio-out "$work/$name.wav"); fi
 
 # Every run gets fresh drives of its own, so nothing touches the real home:
 # C: below $work/NAME.data, D: the folder $work/NAME.drive.
@@ -70,6 +76,11 @@ if [ -f "$dir/$name.disk" ]; then
     echo "FAIL $name: the files on drive D: differ from $dir/$name.disk" >&2
     status=1
   fi
+fi
+if [ -f "$dir/$name.audio" ] &&
+   ! python3 "$(dirname "$0")/audio_check.py" "$dir/$name.audio" "$work/$name.wav" >&2; then
+  echo "FAIL $name: the sound output differs from $dir/$name.audio" >&2
+  status=1
 fi
 if [ $status -eq 0 ]; then echo "ok $name (exit code $code)"; fi
 exit $status
