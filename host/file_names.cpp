@@ -206,6 +206,8 @@ bool PlainMatch(std::u32string_view pattern, std::u32string_view name) {
     if (p < pattern.size() && pattern[p] == U'*') {
       star = p++;
       mark = n;
+    } else if (p < pattern.size() && pattern[p] == U'?' && name[n] == U'.') {
+      ++p;  // a ? never takes a dot: it stands for nothing there
     } else if (p < pattern.size() && (pattern[p] == U'?' || pattern[p] == name[n])) {
       ++p;
       ++n;
@@ -216,7 +218,8 @@ bool PlainMatch(std::u32string_view pattern, std::u32string_view name) {
       return false;
     }
   }
-  while (p < pattern.size() && pattern[p] == U'*') ++p;
+  // Stars, and question marks at the end of the name, stand for nothing.
+  while (p < pattern.size() && (pattern[p] == U'*' || pattern[p] == U'?')) ++p;
   return p == pattern.size();
 }
 
