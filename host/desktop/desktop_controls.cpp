@@ -139,6 +139,23 @@ std::vector<QWidget*> DesktopControls::DialogWindows() const {
   return windows;
 }
 
+bool DesktopControls::RaiseModalWindow() {
+  for (auto it = order_.rbegin(); it != order_.rend(); ++it) {
+    const ModelControl* c = Find(*it);
+    QWidget* w = WidgetOf(*it);
+    if (c == nullptr || w == nullptr || !w->isVisible() || !w->isEnabled()) continue;
+    if (c->type != kWindowWithMenu && c->type != kWindowNoMenu) continue;
+    ++programmatic_;
+    w->raise();
+    w->activateWindow();
+    QWidget* focus = WidgetOf(focus_);
+    if (focus != nullptr && w->isAncestorOf(focus)) focus->setFocus(Qt::OtherFocusReason);
+    --programmatic_;
+    return true;
+  }
+  return false;
+}
+
 QWidget* DesktopControls::ParentWidget(WindowHandle parent) const {
   if (QWidget* w = WidgetOf(parent)) return w;
   return hooks_.main_widget ? hooks_.main_widget() : nullptr;
@@ -160,6 +177,8 @@ WindowHandle DesktopControls::Create(const ControlSpec& spec) {
       widget = new QWidget(parent, flags);
       widget->setWindowTitle(text);
       widget->setAttribute(Qt::WA_DeleteOnClose, false);
+      // Its owner takes no input while it is open.
+      widget->setWindowModality(Qt::WindowModal);
       widget->setAutoFillBackground(true);
       break;
     }
@@ -884,12 +903,11 @@ void DesktopControls::SetColours(WindowHandle control, uint32_t text, uint32_t b
 
 void DesktopControls::SetEnabled(WindowHandle control, bool enabled) {
   ControlModel::SetEnabled(control, enabled);
-  if (QWidget* w = WidgetOf(control)) {
-    w->setEnabled(enabled);
-  } else if (hooks_.main_widget && hooks_.main_widget() != nullptr && Find(control) == nullptr) {
-    // The main window under a modal window takes no input.
-    hooks_.main_widget()->setEnabled(enabled);
-  }
+  QWidget* w = WidgetOf(control);
+  // A window under a modal one is blocked by the modal window itself:
+  // disabling it would disable the windows it owns as well.
+  if (w == nullptr || w->isWindow()) return;
+  w->setEnabled(enabled);
 }
 
 void DesktopControls::SetVisible(WindowHandle control, bool visible) {

@@ -73,6 +73,10 @@ class DesktopControls : public QObject, public ControlModel {
   bool UserClose(WindowHandle window) override;
 
   QWidget* WidgetOf(WindowHandle control) const;
+  // Brings the newest shown dialog window to the front with the focus on
+  // its control that had it (the main window was shown or focused under it).
+  // False when no dialog window is open.
+  bool RaiseModalWindow();
   // The dialog windows, for the picture of the whole main window.
   std::vector<QWidget*> DialogWindows() const;
 
