@@ -50,6 +50,10 @@ class DesktopControls : public QObject, public ControlModel {
   void SetPosition(WindowHandle control, int32_t position) override;
   void SetCaret(WindowHandle control, int32_t offset) override;
   int32_t Caret(WindowHandle control) override;
+  void SelectText(WindowHandle control, int32_t start, int32_t length) override;
+  bool OpenFindDialog(std::string_view utf8_text, uint32_t flags) override;
+  bool UserFind(std::string_view utf8_text, uint32_t flags) override;
+  bool UserCloseFind() override;
   void SetRowCount(WindowHandle control, int32_t rows) override;
   void SetCell(WindowHandle control, int32_t row, int32_t column,
                std::string_view utf8) override;
@@ -90,7 +94,11 @@ class DesktopControls : public QObject, public ControlModel {
   void ShowGroup(WindowHandle control);
   void OnTextEdited(WindowHandle handle, const std::string& text);
 
+  // The widget offset of a byte offset of the runtime's text.
+  int WidgetOffset(WindowHandle control, int32_t offset);
+
   DesktopControlHooks hooks_;
+  QWidget* find_dialog_ = nullptr;
   std::map<WindowHandle, QWidget*> widgets_;
   std::map<QObject*, WindowHandle> handles_;
   // Set while the runtime changes a widget, so that its signals and focus
