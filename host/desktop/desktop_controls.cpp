@@ -868,6 +868,9 @@ bool DesktopControls::OpenFindDialog(std::string_view utf8_text, uint32_t flags)
   });
   find_dialog_ = dialog;
   dialog->show();
+  dialog->activateWindow();
+  edit->setFocus(Qt::OtherFocusReason);
+  edit->selectAll();
   return true;
 }
 
