@@ -6,15 +6,15 @@
 #include <string>
 #include <vector>
 
+#include "app/launch_checks.h"
 #include "app/launcher_options.h"
 #include "app/screen_files.h"
 #include "base/exit_routine.h"
 #include "base/executable_image.h"
 #include "program/startup.h"
+#include "host/desktop_module.h"
 #include "host/headless/headless_host.h"
-#if KOLVO_DESKTOP_HOST
-#include "host/desktop/desktop_host.h"
-#endif
+#include "host/quit_signal.h"
 
 namespace {
 
@@ -29,23 +29,27 @@ using kolvo::MappedFile;
   std::_Exit(code);
 }
 
-#if !KOLVO_DESKTOP_HOST
-// A runtime built without the desktop host cannot open its window: the run
-// ends at the main window with 252, as it would without a display.
+// Without its desktop module the runtime cannot open its window: the run
+// ends at the main window with 252, as it would without a display, and
+// says what to do.
 class WindowlessHost : public kolvo::HeadlessHost {
  public:
-  using HeadlessHost::HeadlessHost;
+  WindowlessHost(kolvo::RunOptions options, std::string problem)
+      : HeadlessHost(std::move(options)), problem_(std::move(problem)) {}
   kolvo::WindowHandle CreateMainWindow(std::string_view, uint32_t, uint32_t,
                                        const kolvo::WindowRect&) override {
-    std::fprintf(stderr, "kolvo: this runtime has no desktop host; --headless runs without one\n");
+    std::fprintf(stderr, "kolvo: %s\n", problem_.c_str());
     return kolvo::kNoWindow;
   }
+
+ private:
+  std::string problem_;
 };
-#endif
 
 }  // namespace
 
 int main(int argc, char** argv) {
+  kolvo::InstallOutOfMemoryHandlers();
   const std::vector<std::string> words(argv, argv + argc);
   const kolvo::EmbeddedDescriptor own = kolvo::OwnDescriptor();
   const bool embedded = own.container_size != 0;
@@ -75,24 +79,25 @@ int main(int argc, char** argv) {
   if (request.options.headless) {
     chosen_host = std::make_unique<kolvo::HeadlessHost>(request.options);
   } else {
-#if KOLVO_DESKTOP_HOST
-    chosen_host = kolvo::MakeDesktopHost(request.options);
-#else
-    chosen_host = std::make_unique<WindowlessHost>(request.options);
-#endif
+    kolvo::DesktopModuleLoad desktop = kolvo::LoadDesktopHost(request.options);
+    chosen_host = desktop.host != nullptr
+                      ? std::move(desktop.host)
+                      : std::make_unique<WindowlessHost>(request.options, desktop.problem);
   }
   kolvo::Host& host = *chosen_host;
   kolvo::SetCurrentHost(&host);
+  kolvo::InstallQuitSignals();
 
   // The mapping stays for the whole run: values point into it.
   static MappedFile mapping;
   kolvo::StartupInputs inputs;
+  bool opened = false;
   if (embedded) {
     if (mapping.OpenRange("/proc/self/exe", own.container_offset, own.container_size)) {
       inputs.container = mapping.data();
       inputs.container_size = mapping.size();
     }
-  } else if (mapping.Open(request.program)) {
+  } else if ((opened = mapping.Open(request.program))) {
     const ContainerLocation location = kolvo::LocateContainerInFile(mapping.data(), mapping.size());
     if (location.source != ContainerSource::kNone) {
       inputs.container = mapping.data() + location.offset;
@@ -101,8 +106,22 @@ int main(int argc, char** argv) {
   }
   const std::string command_line = kolvo::JoinCommandLine(request.program_words);
   inputs.command_line = command_line;
+  // Output files that cannot be written end the run before it starts.
+  const std::string output_problem = kolvo::CheckOutputPaths(request.options);
+  if (!output_problem.empty()) Fail(kolvo::kExitUsage, output_problem);
+  // Why the file is not a program, said only if start-up ends with 251 for it.
+  const std::string program_problem =
+      embedded ? std::string()
+               : kolvo::DiagnoseProgramFile(request.program, opened, mapping.data(), mapping.size(),
+                                            inputs.container ? static_cast<uint64_t>(inputs.container - mapping.data()) : 0,
+                                            inputs.container_size);
   kolvo::InstallFrameFiles(host, request.options);
   const int code = kolvo::StartUp(host, inputs);
-  kolvo::WriteScreenshot(request.options);
+  if (code == kolvo::kExitBadContainer && !program_problem.empty()) {
+    std::fprintf(stderr, "kolvo: %s\n", program_problem.c_str());
+  }
+  if (!kolvo::WriteScreenshot(request.options)) {
+    std::fprintf(stderr, "kolvo: --screenshot: '%s' could not be written\n", request.options.screenshot_path.c_str());
+  }
   kolvo::ExitRoutine(code);
 }

@@ -10,6 +10,21 @@
 #include "base/exit_routine.h"
 #include "base/memory_manager_debug.h"
 
+// Under AddressSanitizer the allocator tells the sanitizer what it hands out:
+// free blocks and the bytes past each request stay poisoned, so a read or
+// write past a block's end or into a freed block is reported even though
+// the memory lies inside a region that the sanitizer sees as one mapping.
+#if defined(__SANITIZE_ADDRESS__)
+#define KOLVO_POISON_BLOCKS 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define KOLVO_POISON_BLOCKS 1
+#endif
+#endif
+#if KOLVO_POISON_BLOCKS
+#include <sanitizer/asan_interface.h>
+#endif
+
 namespace kolvo::memory {
 namespace {
 
@@ -119,6 +134,23 @@ uint32_t PageOffsetOfDescriptor(uint32_t descriptor) {
   return region_offset + index * uint32_t(kPageBytes);
 }
 
+// --- what the sanitizer may see ---------------------------------------------
+
+#if KOLVO_POISON_BLOCKS
+void Poison(const void* p, size_t n) { ASAN_POISON_MEMORY_REGION(p, n); }
+void Unpoison(const void* p, size_t n) { ASAN_UNPOISON_MEMORY_REGION(p, n); }
+#else
+void Poison(const void*, size_t) {}
+void Unpoison(const void*, size_t) {}
+#endif
+
+// A block of `capacity` bytes handed out for a request of `n`: the first n
+// are usable, the slack after them is not.
+void MarkInUse(const void* p, size_t n, size_t capacity) {
+  Unpoison(p, n);
+  if (capacity > n) Poison(static_cast<const uint8_t*>(p) + n, capacity - n);
+}
+
 // --- memory of the reserved range -----------------------------------------
 
 bool Commit(void* page, size_t bytes) {
@@ -133,13 +165,23 @@ void Decommit(void* page, size_t bytes) {
 
 // --- links stored in free blocks ------------------------------------------
 
+// Free blocks are poisoned; only the allocator's own look at a link opens
+// the two link words for the moment (a whole 8-byte granule of the
+// sanitizer's shadow: every block starts on one).
+constexpr size_t kLinkBytes = 8;
 uint32_t BlockLink(uint32_t block, int word) {
+  uint8_t* start = FromOffset(block);
   uint32_t value;
-  std::memcpy(&value, FromOffset(block) + 4 * word, 4);
+  Unpoison(start, kLinkBytes);
+  std::memcpy(&value, start + 4 * word, 4);
+  Poison(start, kLinkBytes);
   return value;
 }
 void SetBlockLink(uint32_t block, int word, uint32_t value) {
-  std::memcpy(FromOffset(block) + 4 * word, &value, 4);
+  uint8_t* start = FromOffset(block);
+  Unpoison(start, kLinkBytes);
+  std::memcpy(start + 4 * word, &value, 4);
+  Poison(start, kLinkBytes);
 }
 constexpr int kNextWord = 0;
 constexpr int kPrevWord = 1;
@@ -193,6 +235,7 @@ bool CreateRegion() {
     // The whole range is reserved already; reserving a region is marking it.
     uint8_t* start = RegionStart(region);
     if (!Commit(start, kPageBytes)) return false;
+    Unpoison(start, kPageBytes);
     g.region_table[region] = 1;
     auto* descriptors = reinterpret_cast<PageDescriptor*>(start);
     for (int k = 0; k < kDescriptorsPerRegion; ++k) {
@@ -226,6 +269,7 @@ bool GivePage(uint32_t size_class) {
   uint32_t descriptor = g.free_descriptors;
   uint32_t page = PageOffsetOfDescriptor(descriptor);
   if (!Commit(FromOffset(page), kPageBytes)) return false;
+  Poison(FromOffset(page), kPageBytes);
   int region = RegionNumber(descriptor);
   ++PagesInUseOf(region);
   if (g.kept_region == region) g.kept_region = -1;
@@ -295,6 +339,7 @@ void FreeSmall(void* p) {
   PageDescriptor* d = LiveBlockDescriptor(p);
   if (d == nullptr) return;
   SizeClass& c = g.classes[d->size_class];
+  Poison(p, ClassBytes(d->size_class));
   PushFreeBlock(c, ToOffset(p));
   if (--d->blocks_in_use == 0) {
     uint32_t descriptor = DescriptorOffsetOf(p);
@@ -317,22 +362,27 @@ void* HeapAllocate(int64_t n) {
   auto* header = static_cast<HeapHeader*>(raw);
   header->size = uint64_t(size);
   header->unused = 0;
+  MarkInUse(header + 1, size_t(n), size_t(size));
   return header + 1;
 }
 
 void HeapFree(void* p) {
   // The process is ending: nothing needs to go back any more.
   if (g.heap_destroyed) return;
+  Unpoison(p, size_t(HeaderOf(p)->size));
   std::free(HeaderOf(p));
 }
 
 void* HeapResize(void* p, int64_t n) {
   if (n > kLargestHeapRequest) OutOfMemory();
   int64_t size = HeapRounded(n);
+  // The move copies the whole old block, slack included.
+  Unpoison(p, size_t(HeaderOf(p)->size));
   void* raw = std::realloc(HeaderOf(p), size_t(size) + sizeof(HeapHeader));
   if (raw == nullptr) OutOfMemory();
   auto* header = static_cast<HeapHeader*>(raw);
   header->size = uint64_t(size);
+  MarkInUse(header + 1, size_t(n), size_t(size));
   return header + 1;
 }
 
@@ -377,7 +427,11 @@ void* Allocate(int64_t n) {
   if (n <= 0) n = 1;
   EnsureInitialised();
   if (n <= kLargestClassBytes) {
-    if (void* p = TakeBlock(ClassIndex(n))) return p;
+    const uint32_t size_class = ClassIndex(n);
+    if (void* p = TakeBlock(size_class)) {
+      MarkInUse(p, size_t(n), ClassBytes(size_class));
+      return p;
+    }
   }
   return HeapAllocate(n);
 }
@@ -408,8 +462,13 @@ void* Resize(void* p, int64_t n) {
     PageDescriptor* d = LiveBlockDescriptor(p);
     if (d == nullptr) return nullptr;
     auto s = int64_t(ClassBytes(d->size_class));
-    if ((n <= 8 && s == 8) || (s >= n && s / 4 < n)) return p;
+    if ((n <= 8 && s == 8) || (s >= n && s / 4 < n)) {
+      MarkInUse(p, size_t(std::min(n, s)), size_t(s));
+      return p;
+    }
     void* q = Allocate(n);
+    // The old block's contents up to its class size move, whatever was asked.
+    Unpoison(p, size_t(s));
     std::memcpy(q, p, size_t(std::min(n, s)));
     FreeSmall(p);
     return q;
@@ -417,6 +476,7 @@ void* Resize(void* p, int64_t n) {
   if (n > kHeapResizeInPlaceAbove) return HeapResize(p, n);
   auto heap_size = int64_t(HeaderOf(p)->size);
   void* q = Allocate(n);
+  Unpoison(p, size_t(heap_size));
   std::memcpy(q, p, size_t(std::min(n, heap_size)));
   HeapFree(p);
   return q;
@@ -427,10 +487,16 @@ void Shutdown() { g.heap_destroyed = true; }
 size_t BlockSize(const void* p) {
   if (p == nullptr) return 0;
   int region = RegionOfAddress(p);
-  if (region < 0) return size_t(HeaderOf(const_cast<void*>(p))->size);
-  if (g.region_table[region] == 0) return 0;
-  PageDescriptor* d = LiveBlockDescriptor(p);
-  return d == nullptr ? 0 : ClassBytes(d->size_class);
+  size_t size = 0;
+  if (region < 0) {
+    size = size_t(HeaderOf(const_cast<void*>(p))->size);
+  } else if (g.region_table[region] != 0) {
+    PageDescriptor* d = LiveBlockDescriptor(p);
+    size = d == nullptr ? 0 : ClassBytes(d->size_class);
+  }
+  // Whoever asks may use the whole block, slack included.
+  Unpoison(p, size);
+  return size;
 }
 
 namespace debug {

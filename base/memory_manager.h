@@ -26,7 +26,9 @@ void* Resize(void* p, int64_t n);
 // Destroys the heap; called by the exit routine only.
 void Shutdown();
 
-// Usable size of a block handed out by Allocate/Resize (class size or heap size).
+// Usable size of a block handed out by Allocate/Resize (class size or heap
+// size). The caller may then use all of it: in a sanitizer build the bytes
+// past the request are poisoned until asked for here.
 size_t BlockSize(const void* p);
 
 }  // namespace kolvo::memory

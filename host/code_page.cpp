@@ -7,6 +7,8 @@
 #include <memory>
 #include <vector>
 
+#include "host/out_of_memory.h"
+
 namespace kolvo {
 
 namespace {
@@ -19,6 +21,7 @@ using Converter = std::unique_ptr<UConverter, ConverterCloser>;
 Converter OpenNamed(const std::string& name) {
   UErrorCode status = U_ZERO_ERROR;
   UConverter* converter = ucnv_open(name.c_str(), &status);
+  if (status == U_MEMORY_ALLOCATION_ERROR) HostOutOfMemory();
   if (U_FAILURE(status)) {
     if (converter != nullptr) ucnv_close(converter);
     return nullptr;
@@ -48,10 +51,12 @@ std::u16string ToUtf16(UConverter* converter, std::string_view bytes) {
   const int32_t length = ClampedLength(bytes.size());
   UErrorCode status = U_ZERO_ERROR;
   const int32_t needed = ucnv_toUChars(converter, nullptr, 0, bytes.data(), length, &status);
+  if (status == U_MEMORY_ALLOCATION_ERROR) HostOutOfMemory();
   if (status != U_BUFFER_OVERFLOW_ERROR && U_FAILURE(status)) return {};
   std::u16string out(static_cast<size_t>(needed), u'\0');
   status = U_ZERO_ERROR;
   ucnv_toUChars(converter, out.data(), needed, bytes.data(), length, &status);
+  if (status == U_MEMORY_ALLOCATION_ERROR) HostOutOfMemory();
   if (U_FAILURE(status) && status != U_STRING_NOT_TERMINATED_WARNING) return {};
   return out;
 }
@@ -60,10 +65,12 @@ std::string FromUtf16(UConverter* converter, const std::u16string& text) {
   const int32_t length = ClampedLength(text.size());
   UErrorCode status = U_ZERO_ERROR;
   const int32_t needed = ucnv_fromUChars(converter, nullptr, 0, text.data(), length, &status);
+  if (status == U_MEMORY_ALLOCATION_ERROR) HostOutOfMemory();
   if (status != U_BUFFER_OVERFLOW_ERROR && U_FAILURE(status)) return {};
   std::string out(static_cast<size_t>(needed), '\0');
   status = U_ZERO_ERROR;
   ucnv_fromUChars(converter, out.data(), needed, text.data(), length, &status);
+  if (status == U_MEMORY_ALLOCATION_ERROR) HostOutOfMemory();
   if (U_FAILURE(status) && status != U_STRING_NOT_TERMINATED_WARNING) return {};
   return out;
 }

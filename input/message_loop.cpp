@@ -1,5 +1,7 @@
 #include "input/message_loop.h"
 
+#include "host/quit_signal.h"
+
 namespace kolvo {
 
 int32_t PollCountdown = kPollInterval;
@@ -82,6 +84,8 @@ uint32_t Pump(bool wait) {
   }
   uint32_t last = WM_NULL;
   for (;;) {
+    // A termination signal is the quit message, queued behind what came first.
+    if (TakeQuitRequest()) host.PostMessage(HostMessage{kNoWindow, WM_QUIT, 0, 0});
     HostMessage message;
     if (wait) {
       message = host.GetMessage();
@@ -144,7 +148,10 @@ void StopProgramTimer() { CurrentHost().KillTimer(kProgramTimerId); }
 void PollQueue() {
   PollCountdown = kPollInterval;
   HostMessage message;
-  if (CurrentHost().PeekMessage(message, WM_TIMER, WM_TIMER, PM_NOREMOVE)) Pump(false);
+  if (QuitRequestPending() ||
+      CurrentHost().PeekMessage(message, WM_TIMER, WM_TIMER, PM_NOREMOVE)) {
+    Pump(false);
+  }
   while (PauseFlag && StopFlags == 0) WaitTicks(1);
 }
 

@@ -1,6 +1,10 @@
 #include "program/function_calls.h"
 
 #include "base/code_array.h"
+#include "host/native_stack.h"
+#include "input/message_loop.h"
+#include "base/executor.h"
+#include "program/variable_access.h"
 #include "values/program_stacks.h"
 
 namespace kolvo {
@@ -11,27 +15,61 @@ namespace {
 
 // Runs the push or pop sequence whose head is `head`, every member, and
 // leaves ExecPointer after it, which it also returns.
+// The number pushes of locals and the number delete, the commonest members,
+// are done in place: they evaluate nothing.
 inline CodeItem* RunFrameSequence(CodeItem* head) {
   int32_t count = head->p1 + 1;
   CodeItem* member = head + 1;
   for (; count > 0; --count) {
+    const CommandRoutine routine = member->routine.command;
+    if (routine == &PushNumberCopyRoutine) {
+      Stacks.numbers.PushCopy(member->p1);
+      ++member;
+      continue;
+    }
+    if (routine == &DeleteNumbersRoutine) {
+      Stacks.numbers.Delete(member->p1);
+      ++member;
+      continue;
+    }
     ExecPointer = member + 1;
-    member->routine.command();
+    routine();
     member = ExecPointer;
   }
   ExecPointer = member;
   return member;
 }
 
+// Room a body needs on the native stack beyond its call: expressions nest at
+// most a few thousand routines deep, and no routine keeps much on the stack.
+constexpr uintptr_t kStackReserve = uintptr_t{1} << 20;
+
+// Calls whose frame lies below this address run no body. Each call holds
+// one native frame per nested routine of its body, so 200 calls of a deeply
+// nested body could otherwise run past the end of the stack.
+uintptr_t StackFloor() {
+  static const uintptr_t floor = [] {
+    const uintptr_t lowest = NativeStackLowest();
+    return lowest == 0 ? uintptr_t{0} : lowest + kStackReserve;
+  }();
+  return floor;
+}
+
+bool StackLeft() {
+  return reinterpret_cast<uintptr_t>(__builtin_frame_address(0)) >= StackFloor();
+}
+
 // Runs the body whose head is at code position `body` unless that would nest
-// calls deeper than the limit. Whatever the body left in the leave-function
+// calls deeper than the limit (or deeper than the native stack holds). Whatever the body left in the leave-function
 // and leave-loop flags ends with it.
 inline void RunBody(int32_t body) {
-  if (--CallDepth >= 0 &&
+  // Every call counts towards the next look at the queue as a loop pass
+  // does: recursion without any loop must still hear the quit message.
+  if (PollCountdown-- <= 1) PollQueue();
+  if (--CallDepth >= 0 && (StopFlags & kStopProgram) == 0 && StackLeft() &&
       static_cast<uint32_t>(body) < static_cast<uint32_t>(ProgramCode.length())) {
-    CodeItem* head = &ProgramCode[body];
-    ExecPointer = head + 1;
-    head->routine.command();
+    ExecPointer = &ProgramCode[body];
+    RunBlockAtCursor();
   }
   ++CallDepth;
   if ((StopFlags & (kStopFunction | kStopLoop)) != 0) StopFlags &= ~(kStopFunction | kStopLoop);

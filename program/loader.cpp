@@ -6,6 +6,7 @@
 #include "program/compiler.h"
 #include "base/little_endian.h"
 #include "base/text_scrambling.h"
+#include "values/image_codec.h"
 #include "values/program_stacks.h"
 
 namespace kolvo {
@@ -49,6 +50,18 @@ uint64_t StoredImageSize(const SectionReader& reader, const uint8_t* at) {
   if (remaining < 4) return 0;
   const uint64_t total = 4 + uint64_t{ReadU32(at)};
   return total <= remaining ? total : 0;
+}
+
+// A stored image (at `at`, its size known to lie inside the section) that
+// promises more pixels than its stream could ever give is damaged like one
+// that runs past its section: it would only demand memory it cannot fill.
+bool StoredImageFits(const uint8_t* at, int64_t pixels) {
+  return StreamCanFill(pixels, ReadU32(at));
+}
+
+// Pixels of an image whose sides are stored as signed fields, each at least 1.
+int64_t PixelsOf(int32_t width, int32_t height) {
+  return int64_t{std::max(width, 1)} * int64_t{std::max(height, 1)};
 }
 
 // An int32 field that the editor writes as u32: values above INT32_MAX are
@@ -105,7 +118,7 @@ void LoadIcons(const ContainerView& view) {
   SectionReader reader(view, kSectionPicture);
   for (uint32_t i = 0; i < reader.count; ++i) {
     const uint64_t size = StoredImageSize(reader, reader.position);
-    if (size == 0) break;
+    if (size == 0 || !StoredImageFits(reader.position, kIconPixels)) break;
     Stacks.icons.PushValue(IconValue::NewStaticCompressedBody(reader.position));
     reader.position += size;
   }
@@ -140,22 +153,24 @@ void LoadPictures(const ContainerView& view) {
     if (!reader.Has(12)) break;
     const uint8_t* stored = reader.position + 8;
     const uint64_t size = StoredImageSize(reader, stored);
-    if (size == 0) break;
-    Stacks.pictures.PushValue(PictureValue::NewStaticCompressedBody(
-        AsSigned(ReadU32(reader.position)), AsSigned(ReadU32(reader.position + 4)), stored));
+    const int32_t width = AsSigned(ReadU32(reader.position));
+    const int32_t height = AsSigned(ReadU32(reader.position + 4));
+    if (size == 0 || !StoredImageFits(stored, PixelsOf(width, height))) break;
+    Stacks.pictures.PushValue(PictureValue::NewStaticCompressedBody(width, height, stored));
     reader.position = stored + size;
   }
 }
 
 // The end of a sprite record whose header is at `header` and which holds
-// `pictures` stored images, or null when the record does not fit.
+// `pictures` stored images of `pixels` each, or null when the record does
+// not fit or one of its images is damaged.
 const uint8_t* SpriteRecordEnd(const SectionReader& reader, const uint8_t* header,
-                               uint64_t pictures) {
+                               uint64_t pictures, int64_t pixels) {
   const uint8_t* p = header + kSpriteHeaderSize;
   if (static_cast<uint64_t>(reader.end - p) / 4 < pictures) return nullptr;
   for (uint64_t k = 0; k < pictures; ++k) {
     const uint64_t size = StoredImageSize(reader, p);
-    if (size == 0) return nullptr;
+    if (size == 0 || !StoredImageFits(p, pixels)) return nullptr;
     p += size;
   }
   return p;
@@ -169,13 +184,14 @@ void LoadSprites(const ContainerView& view) {
     // The body's counts (at least 1 each) decide how many pictures are read.
     const int32_t phases = std::max(AsSigned(ReadU32(header)), 1);
     const int32_t directions = std::max(AsSigned(ReadU32(header + 4)), 1);
-    const uint8_t* end = SpriteRecordEnd(reader, header, uint64_t(phases) * uint64_t(directions));
+    const int32_t width = ReadU16(header + 12);
+    const int32_t height = ReadU16(header + 14);
+    const uint8_t* end = SpriteRecordEnd(reader, header, uint64_t(phases) * uint64_t(directions),
+                                         PixelsOf(width, height));
     if (end == nullptr) break;
     SpriteValue sprite(phases, directions);
     SpriteBody& body = sprite.MutableBody();
     body.rest_phases = static_cast<int32_t>(std::min<uint32_t>(ReadU32(header + 8), phases));
-    const int32_t width = ReadU16(header + 12);
-    const int32_t height = ReadU16(header + 14);
     body.delay = AsSigned(ReadU32(header + 16));
     body.level = AsSigned(ReadU32(header + 20));
     body.steps = ReadF64(header + 24);
@@ -287,6 +303,7 @@ void LoadProgram(const ContainerView& container) {
   Loader = LoaderState{};
   Loader.container = container;
   Loader.startup_language_index = Language.current_index;
+  Language.startup_index = Language.current_index;
   LoadNumbers(container);
   LoadTexts(container);
   LoadBools(container);

@@ -26,24 +26,11 @@ namespace {
 [[maybe_unused]] constexpr CodeType W = CodeType::kSound;
 [[maybe_unused]] constexpr CodeType U = CodeType::kMusic;
 
-// Sound, music and CD audio,
+// Window objects and their fonts and frames, sound, music and CD audio,
 // joysticks, the file manager and the elements that read it, printing and
 // dialogs, and the image elements that read a window object or a file.
 constexpr PendingElement kPending[] = {
-    {299, C}, {300, C}, {383, L},
-    {439, L}, {440, L}, {441, L},
-    {442, L}, {444, N}, {445, N}, {447, N}, {448, T}, {449, T}, {450, L}, {451, L}, {454, L},
-    {455, L}, {456, L}, {457, L}, {458, L}, {459, L}, {460, L}, {461, L}, {462, N}, {463, N},
-    {464, N}, {466, N}, {467, N}, {468, N}, {469, N}, {470, N}, {471, N}, {472, N}, {473, N},
-    {474, T}, {475, T}, {476, T}, {479, C}, {479, W}, {481, N}, {482, N}, {508, C}, {508, N},
-    {509, C}, {509, L}, {510, C}, {510, N}, {511, N}, {514, C}, {514, N}, {515, C}, {515, N},
-    {517, C}, {517, N}, {524, T}, {530, N}, {531, N}, {532, L}, {533, N}, {534, W},
-    {535, W}, {536, W}, {537, W}, {538, W}, {539, W}, {540, W}, {541, W}, {542, W}, {545, W},
-    {632, C}, {632, S}, {640, C},
-    {640, N}, {641, C}, {641, L}, {642, T}, {646, L},
-    {714, C}, {714, N}, {715, T}, {716, T}, {728, W}, {729, L},
-    {751, C}, {751, T},
-    {890, L},
+    {715, T}, {716, T}, {740, L},
 };
 
 // The layout of every pending element, found once.

@@ -11,6 +11,7 @@
 #include "base/memory_manager.h"
 #include "program/run.h"
 #include "display/main_window.h"
+#include "sound/sound_engine.h"
 #include "values/palette.h"
 #include "functions/factorial_table.h"
 #include "functions/random.h"
@@ -117,8 +118,10 @@ int StartUp(Host& host, const StartupInputs& inputs) {
   // 13. StdPalette.
   BuildStdPalette();
 
-  // 14. The colour lookup table.
-  if (!UnpackColorLookupTable()) return kExitBadContainer;
+  // 14. The colour lookup table, unpacked by the first colour lookup.
+  ColorLookupUnpacker = [] {
+    if (!UnpackColorLookupTable()) ExitRoutine(kExitBadContainer);
+  };
 
   // 15. The colour value table (the palette object and the work table belong
   // to the host and to picture conversion on this platform).
@@ -152,6 +155,7 @@ int StartUp(Host& host, const StartupInputs& inputs) {
   // 23. Keyboard layouts: this host has none to switch.
 
   // 24. The run.
+  InstallSoundEngine();
   // 25. The program's return code.
   return RunProgramStep();
 }

@@ -8,7 +8,16 @@ CC=clang CXX=clang++ cmake -S . -B "$build_dir" -G Ninja -DKOLVO_FUZZ=ON -DKOLVO
   -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build "$build_dir" -j "$(nproc)"
 shopt -s nullglob
+# The whole-run target starts from real programs: the end-to-end programs
+# and the examples, built by this tree's builder.
+run_seeds="$build_dir/corpus-program_run_fuzz"
+mkdir -p "$run_seeds"
+for source in tests/programs/*.kls examples/*.kls; do
+  "$build_dir/kolvo-build" "$source" -c "$run_seeds/$(basename "$source" .kls).klv" >/dev/null 2>&1 || true
+done
 for target in "$build_dir"/*_fuzz; do
+  # The corpus folders match the pattern too.
+  [ -f "$target" ] && [ -x "$target" ] || continue
   name=$(basename "$target")
   corpus="$build_dir/corpus-$name"
   mkdir -p "$corpus"

@@ -6,6 +6,18 @@
 
 namespace kolvo {
 
+// No code yields more than 22 bytes for its 6 bits of stream, so `stream_size`
+// bytes never expand to 30 bytes a byte plus the 22 of a code cut at the end.
+// A stored image whose size lies beyond that is damaged: no sound stream of
+// that length fills it.
+constexpr int64_t kMaxExpansionPerStreamByte = 30;
+constexpr int64_t kMaxExpansionAtStreamEnd = 22;
+constexpr bool StreamCanFill(int64_t pixels, uint64_t stream_size) {
+  return stream_size >= static_cast<uint64_t>(INT64_MAX / kMaxExpansionPerStreamByte) ||
+         pixels <= kMaxExpansionPerStreamByte * static_cast<int64_t>(stream_size) +
+                       kMaxExpansionAtStreamEnd;
+}
+
 // Worst-case size of Compress's output for `size` pixels.
 constexpr int64_t CompressBound(int64_t size) { return size * 3 / 2 + 16; }
 

@@ -1,5 +1,6 @@
 // The map elements: new maps and block copies, and the numbers read from a
-// map (its size and the three fields of a cell's parameter). A missing map
+// map (its size and the three fields of a cell's parameter), and the five
+// flag bits above those fields as logical values. A missing map
 // operand stands for map 0, the scene.
 #include <cstdint>
 
@@ -56,8 +57,8 @@ double MapHeight() {
 double SceneWidth() { return Stacks.maps.Get(0).width(); }
 double SceneHeight() { return Stacks.maps.Get(0).height(); }
 
-// Parameters: map, column, row. A cell outside the map reads as 0; only bits
-// 0 .. 26 of a parameter are ever read, in three fields.
+// Parameters: map, column, row. A cell outside the map reads as 0; bits
+// 0 .. 26 of a parameter are read as numbers, in three fields.
 template <int kShift, uint32_t kMask>
 double CellField() {
   MapValue map;
@@ -68,12 +69,31 @@ double CellField() {
   return (static_cast<uint32_t>(map.Cell(x, y).parameter) >> kShift) & kMask;
 }
 
+// Parameters: map, column, row. One of the flag bits 27 .. 31 of the cell's
+// parameter; a cell outside the map has none set.
+template <int kBit>
+uint8_t CellFlag() {
+  MapValue map;
+  EvaluateMap(map);
+  const int32_t x = EvaluateInteger();
+  const int32_t y = EvaluateInteger();
+  if (!map.Contains(x, y)) return 0;
+  return static_cast<uint8_t>((static_cast<uint32_t>(map.Cell(x, y).parameter) >> kBit) & 1u);
+}
+
+constexpr CodeType kL = CodeType::kLogic;
+
 constexpr RoutineBinding kBindings[] = {
     {549, kN, MapWidth, SceneWidth},
     {550, kN, MapHeight, SceneHeight},
     {555, kN, CellField<0, 0x3FF>, NumberRoutine{}},
     {556, kN, CellField<10, 0x3FF>, NumberRoutine{}},
     {557, kN, CellField<20, 0x7F>, NumberRoutine{}},
+    {558, kL, CellFlag<27>, LogicRoutine{}},
+    {559, kL, CellFlag<28>, LogicRoutine{}},
+    {560, kL, CellFlag<29>, LogicRoutine{}},
+    {561, kL, CellFlag<30>, LogicRoutine{}},
+    {562, kL, CellFlag<31>, LogicRoutine{}},
     {563, kM, CopyMapBlock, MapRoutine{}},
     {746, kM, NewMap, MapRoutine{}},
 };

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "base/exit_routine.h"
 #include "base/language.h"
 #include "base/memory_manager.h"
 
@@ -52,9 +53,11 @@ UConverter* OpenCodePage(uint32_t code_page) {
   std::snprintf(name, sizeof name, "windows-%u", code_page);
   UErrorCode status = U_ZERO_ERROR;
   UConverter* converter = ucnv_open(name, &status);
+  if (status == U_MEMORY_ALLOCATION_ERROR) OutOfMemory();
   if (U_FAILURE(status) || converter == nullptr) {
     status = U_ZERO_ERROR;
     converter = ucnv_open("windows-1252", &status);
+    if (status == U_MEMORY_ALLOCATION_ERROR) OutOfMemory();
     if (U_FAILURE(status)) return nullptr;
   }
   return converter;
@@ -109,6 +112,7 @@ UCollator* CurrentCollator() {
   if (UCollator* cached = collators.Find(language_id)) return cached;
   UErrorCode status = U_ZERO_ERROR;
   UCollator* collator = ucol_open(LocaleName(language_id), &status);
+  if (status == U_MEMORY_ALLOCATION_ERROR) OutOfMemory();
   if (U_FAILURE(status) || collator == nullptr) return nullptr;
   return collators.Keep(language_id, collator);
 }

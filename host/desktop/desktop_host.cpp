@@ -20,6 +20,7 @@
 #include "host/code_page.h"
 #include "host/desktop/desktop_host_qt.h"
 #include "host/desktop/runtime_images.h"
+#include "host/quit_signal.h"
 
 namespace kolvo {
 
@@ -32,6 +33,8 @@ const auto kTickPeriod =
 // Between two looks at Qt's events from PeekMessage, so that a busy loop's
 // frequent look for the timer costs next to nothing.
 constexpr auto kPeekProcessInterval = std::chrono::milliseconds(1);
+// Between two looks for a termination signal while no timer runs.
+constexpr int kQuitLookInterval = 100;
 
 constexpr uintptr_t MK_SHIFT = 0x0004;
 constexpr uintptr_t MK_CONTROL = 0x0008;
@@ -242,6 +245,8 @@ int DesktopHost::MessageBox(std::string_view caption, std::string_view text, uin
   QMessageBox box(icon, QString::fromStdString(CodePageToUtf8(caption, code_page)),
                   QString::fromStdString(CodePageToUtf8(text, code_page)), buttons,
                   widget_.get());
+  const size_t chosen = (style >> 8) & 0x0F;
+  box.setDefaultButton(choices[std::min(chosen, choices.size() - 1)].button);
   const int result = box.exec();
   for (const Choice& c : choices) {
     if (result == c.button) return c.answer;
@@ -329,6 +334,7 @@ HostMessage DesktopHost::GetMessage() {
   HostMessage message;
   for (;;) {
     Process(false);
+    if (TakeQuitRequest()) PostMessage(HostMessage{kMainWindowHandle, WM_QUIT, 0, 0});
     if (Take(message, 0, 0, PM_REMOVE)) return message;
     if (wake_ == nullptr) {
       // No display was ever opened: there is nothing that could arrive.
@@ -338,6 +344,9 @@ HostMessage DesktopHost::GetMessage() {
       const auto left = next_tick_ - std::chrono::steady_clock::now();
       const auto ms = std::chrono::ceil<std::chrono::milliseconds>(left).count();
       wake_->start(static_cast<int>(std::clamp<int64_t>(ms, 0, 1000)));
+    } else {
+      // A termination signal does not wake Qt's wait: look for it now and then.
+      wake_->start(kQuitLookInterval);
     }
     Process(true);
   }

@@ -1,5 +1,7 @@
 #include "host/headless/input_script.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -7,9 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <optional>
-#include <sstream>
 
 namespace kolvo {
 namespace {
@@ -49,8 +49,11 @@ std::optional<int64_t> ParseNumber(std::string_view word, int64_t low, int64_t h
     base = 16;
     word.remove_prefix(2);
   }
-  if (word.empty() || word.size() > 18) return std::nullopt;
-  int64_t value = 0;
+  if (word.empty()) return std::nullopt;
+  // Checked before each digit: a number past the 64-bit range is refused,
+  // never wrapped into a small one.
+  constexpr uint64_t kLargest = static_cast<uint64_t>(INT64_MAX);
+  uint64_t value = 0;
   for (char c : word) {
     int digit;
     if (c >= '0' && c <= '9') {
@@ -62,11 +65,13 @@ std::optional<int64_t> ParseNumber(std::string_view word, int64_t low, int64_t h
     } else {
       return std::nullopt;
     }
-    value = value * base + digit;
+    const auto d = static_cast<uint64_t>(digit);
+    if (value > (kLargest - d) / static_cast<uint64_t>(base)) return std::nullopt;
+    value = value * static_cast<uint64_t>(base) + d;
   }
-  if (negative) value = -value;
-  if (value < low || value > high) return std::nullopt;
-  return value;
+  const int64_t number = negative ? -static_cast<int64_t>(value) : static_cast<int64_t>(value);
+  if (number < low || number > high) return std::nullopt;
+  return number;
 }
 
 struct LineResult {
@@ -138,6 +143,46 @@ LineResult ParseJoystick(const std::vector<std::string_view>& words, ScriptEvent
     return {};
   }
   return Fail(std::string("expected \"") + kUsage + "\"");
+}
+
+// The rest of the line after `word`, without the spaces before it and the
+// line end after it.
+std::string RestAfter(std::string_view line, std::string_view word) {
+  std::string_view rest = line.substr(static_cast<size_t>(word.data() + word.size() - line.data()));
+  while (!rest.empty() && (rest.front() == ' ' || rest.front() == '\t')) rest.remove_prefix(1);
+  while (!rest.empty() && (rest.back() == '\r' || rest.back() == ' ' || rest.back() == '\t')) {
+    rest.remove_suffix(1);
+  }
+  return std::string(rest);
+}
+
+LineResult ParseAnswer(std::string_view line, const std::vector<std::string_view>& words,
+                       DialogAnswer* answer) {
+  constexpr const char* kUsage =
+      "expected \"answer N\", \"answer text TEXT\", \"answer file PATH\", \"answer print\" "
+      "or \"answer cancel\"";
+  if (words.size() < 2) return Fail(kUsage);
+  const std::string_view kind = words[1];
+  if (kind == "text" || kind == "file") {
+    answer->kind = kind == "text" ? DialogAnswerKind::kText : DialogAnswerKind::kFile;
+    answer->text = RestAfter(line, words[1]);
+    if (kind == "file" && answer->text.empty()) return Fail("\"answer file\" needs a path");
+    return {};
+  }
+  if (words.size() != 2) return Fail(kUsage);
+  if (kind == "print") {
+    answer->kind = DialogAnswerKind::kPrint;
+    return {};
+  }
+  if (kind == "cancel") {
+    answer->kind = DialogAnswerKind::kCancel;
+    return {};
+  }
+  const std::optional<int64_t> button = ParseNumber(kind, 1, 7);
+  if (!button) return Fail("bad answer \"" + std::string(kind) + "\" (1..7, text, file, print, cancel)");
+  answer->kind = DialogAnswerKind::kButton;
+  answer->button = static_cast<int>(*button);
+  return {};
 }
 
 LineResult ParseEvent(const std::vector<std::string_view>& words, ScriptEvent* event) {
@@ -339,7 +384,13 @@ uint32_t DefaultKeyData(uint32_t vk) {
 
 bool ParseInputScript(std::string_view text, std::vector<ScriptEvent>* events,
                       std::string* error) {
+  return ParseInputScript(text, events, nullptr, error);
+}
+
+bool ParseInputScript(std::string_view text, std::vector<ScriptEvent>* events,
+                      std::vector<DialogAnswer>* answers, std::string* error) {
   events->clear();
+  if (answers != nullptr) answers->clear();
   uint64_t last_tick = 0;
   int line_number = 0;
   size_t position = 0;
@@ -355,6 +406,17 @@ bool ParseInputScript(std::string_view text, std::vector<ScriptEvent>* events,
     }
     const std::vector<std::string_view> words = Words(line);
     if (words.empty()) continue;
+    if (words[0] == "answer") {
+      DialogAnswer answer;
+      const LineResult answered = ParseAnswer(line, words, &answer);
+      if (!answered.ok) {
+        *error = "line " + std::to_string(line_number) + ": " + answered.message;
+        events->clear();
+        return false;
+      }
+      if (answers != nullptr) answers->push_back(std::move(answer));
+      continue;
+    }
     ScriptEvent event;
     LineResult result = ParseEvent(words, &event);
     if (result.ok && event.tick < last_tick) {
@@ -376,21 +438,79 @@ bool ParseInputScript(std::string_view text, std::vector<ScriptEvent>* events,
   return true;
 }
 
+namespace {
+
+// Reads the whole script from a regular file or a pipe, at most
+// kMaxInputScriptBytes; anything else (a directory, a device) is refused
+// before a byte is read. On failure: false and the reason.
+bool ReadScriptFile(const std::string& path, std::string* contents, std::string* reason) {
+  int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) {
+    *reason = std::strerror(errno);
+    return false;
+  }
+  struct stat info {};
+  bool ok = fstat(fd, &info) == 0;
+  if (!ok) {
+    *reason = std::strerror(errno);
+  } else if (S_ISDIR(info.st_mode)) {
+    *reason = "it is a directory";
+    ok = false;
+  } else if (!S_ISREG(info.st_mode) && !S_ISFIFO(info.st_mode)) {
+    *reason = "not a regular file or a pipe";
+    ok = false;
+  } else if (S_ISREG(info.st_mode) && info.st_size > kMaxInputScriptBytes) {
+    *reason = "larger than " + std::to_string(kMaxInputScriptBytes / (1024 * 1024)) + " MiB";
+    ok = false;
+  }
+  if (ok) {
+    // Opened without blocking so that a device could not hold the open; a
+    // named pipe is opened again to wait for its writer.
+    if (S_ISFIFO(info.st_mode)) {
+      const int blocking = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+      if (blocking >= 0) {
+        close(fd);
+        fd = blocking;
+      }
+    }
+    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    char buffer[65536];
+    for (;;) {
+      const ssize_t got = read(fd, buffer, sizeof buffer);
+      if (got < 0 && errno == EINTR) continue;
+      if (got < 0) {
+        *reason = std::strerror(errno);
+        ok = false;
+        break;
+      }
+      if (got == 0) break;
+      if (contents->size() + static_cast<size_t>(got) > static_cast<size_t>(kMaxInputScriptBytes)) {
+        *reason = "larger than " + std::to_string(kMaxInputScriptBytes / (1024 * 1024)) + " MiB";
+        ok = false;
+        break;
+      }
+      contents->append(buffer, static_cast<size_t>(got));
+    }
+  }
+  close(fd);
+  return ok;
+}
+
+}  // namespace
+
 ScriptedInput ScriptedInput::FromFileOrExit(const std::string& path) {
   if (path.empty()) return ScriptedInput();
-  std::ifstream file(path, std::ios::binary);
-  const int open_error = errno;
-  std::ostringstream contents;
-  if (file.is_open()) contents << file.rdbuf();
+  std::string contents;
+  std::string reason;
   std::string message;
   std::vector<ScriptEvent> events;
-  if (!file.is_open() || file.bad()) {
-    errno = open_error;
-    message = "cannot read the input script " + path + ": " + std::strerror(errno);
-  } else if (!ParseInputScript(contents.str(), &events, &message)) {
+  std::vector<DialogAnswer> answers;
+  if (!ReadScriptFile(path, &contents, &reason)) {
+    message = "cannot read the input script " + path + ": " + reason;
+  } else if (!ParseInputScript(contents, &events, &answers, &message)) {
     message = "input script " + path + ", " + message;
   } else {
-    return ScriptedInput(std::move(events));
+    return ScriptedInput(std::move(events), std::move(answers));
   }
   std::fprintf(stderr, "kolvo: %s\n", message.c_str());
   std::fflush(nullptr);
@@ -416,6 +536,11 @@ void ScriptedInput::SetKeyToggled(uint32_t vk, bool on) {
 
 uintptr_t ScriptedInput::ButtonBits() const {
   return (left_button_ ? MK_LBUTTON : 0) | (right_button_ ? MK_RBUTTON : 0);
+}
+
+std::optional<DialogAnswer> ScriptedInput::NextAnswer() {
+  if (next_answer_ >= answers_.size()) return std::nullopt;
+  return answers_[next_answer_++];
 }
 
 void ScriptedInput::Post(const ScriptEvent& event, MessageQueue& queue) {

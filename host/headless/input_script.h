@@ -25,6 +25,14 @@
 //   TICK joystick N axis x|y|z RAW   a raw axis position (0..65535)
 //   TICK joystick N button B down|up (B: 1..4)
 //
+// Lines without a tick answer the dialogs the program opens, in order:
+//
+//   answer N                     a message box's answer (1 OK ... 7 No)
+//   answer text TEXT             the input dialog's text (the rest of the line)
+//   answer file PATH             an open or save dialog's file
+//   answer print                 the print dialog's OK
+//   answer cancel                cancels whatever dialog comes
+//
 // Numbers are decimal or 0x hexadecimal. TICK counts timer ticks from 0 and
 // never decreases from one line to the next; the events of tick T reach the
 // queue when the virtual clock reaches T (tick 0: at once), ahead of that
@@ -36,6 +44,7 @@
 // Delete, Home, End, Page Up and Page Down, which default to the cursor
 // block, not the keypad).
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -90,6 +99,18 @@ struct ScriptedJoystick {
   uint32_t buttons = 0;
 };
 
+// What the user answers the next dialog.
+enum class DialogAnswerKind : uint8_t { kButton, kText, kFile, kPrint, kCancel };
+struct DialogAnswer {
+  DialogAnswerKind kind = DialogAnswerKind::kCancel;
+  int button = 0;
+  std::string text;  // UTF-8
+};
+
+// The largest script read: far beyond any scripted run, small enough that
+// a wrong path cannot fill the memory.
+constexpr int64_t kMaxInputScriptBytes = int64_t{64} * 1024 * 1024;
+
 // The words of an action line, for messages.
 const char* ControlActionName(ControlAction action);
 
@@ -97,6 +118,9 @@ const char* ControlActionName(ControlAction action);
 // "line N: what is wrong".
 bool ParseInputScript(std::string_view text, std::vector<ScriptEvent>* events,
                       std::string* error);
+// The same, keeping the dialog answers too.
+bool ParseInputScript(std::string_view text, std::vector<ScriptEvent>* events,
+                      std::vector<DialogAnswer>* answers, std::string* error);
 
 // The usual key data of a virtual key without a SCAN (scan code set 1).
 uint32_t DefaultKeyData(uint32_t virtual_key);
@@ -106,16 +130,20 @@ uint32_t DefaultKeyData(uint32_t virtual_key);
 class ScriptedInput {
  public:
   ScriptedInput() = default;
-  explicit ScriptedInput(std::vector<ScriptEvent> events) : events_(std::move(events)) {}
+  explicit ScriptedInput(std::vector<ScriptEvent> events, std::vector<DialogAnswer> answers = {})
+      : events_(std::move(events)), answers_(std::move(answers)) {}
 
-  // Reads and parses the file; an empty path gives no events. A file that
-  // cannot be read or a bad line: the message on standard error, then the
+  // Reads and parses the file (a regular file or a pipe, at most
+  // kMaxInputScriptBytes); an empty path gives no events. A file that
+  // cannot be read, a directory or device, a larger file or a bad line: the message on standard error, then the
   // process ends with exit code 2 (a usage error), before anything runs.
   static ScriptedInput FromFileOrExit(const std::string& path);
 
   // Posts every event of ticks up to `tick` not posted yet.
   void Deliver(uint64_t tick, MessageQueue& queue);
   bool Finished() const { return next_ >= events_.size(); }
+  // The next unused dialog answer, if any is left.
+  std::optional<DialogAnswer> NextAnswer();
   // The window-object actions delivered and not yet taken, in order.
   std::vector<ScriptEvent> TakeControlEvents() { return std::exchange(held_, {}); }
 
@@ -133,6 +161,8 @@ class ScriptedInput {
   std::vector<ScriptEvent> events_;
   std::vector<ScriptEvent> held_;
   size_t next_ = 0;
+  std::vector<DialogAnswer> answers_;
+  size_t next_answer_ = 0;
   bool down_[256] = {};
   bool toggled_[256] = {};
   bool left_button_ = false;

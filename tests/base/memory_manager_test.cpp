@@ -1,6 +1,7 @@
 #include "base/memory_manager.h"
 
 #include <gtest/gtest.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -28,7 +29,9 @@ const void* AsPointer(uintptr_t a) { return reinterpret_cast<const void*>(a); }
 bool IsReadable(const void* p) {
   static int fds[2] = {-1, -1};
   if (fds[0] < 0 && pipe(fds) != 0) ADD_FAILURE() << "no pipe";
-  ssize_t written = write(fds[1], p, 1);
+  // The raw system call: the probe reads free blocks, which a sanitizer
+  // build keeps poisoned, and only the kernel's answer matters here.
+  ssize_t written = syscall(SYS_write, fds[1], p, 1);
   if (written == 1) {
     char sink;
     EXPECT_EQ(read(fds[0], &sink, 1), 1);
