@@ -665,6 +665,8 @@ void DesktopHost::SetWindowText(WindowHandle window, std::string_view utf8_text)
 
 void DesktopHost::SetFocus(WindowHandle window) {
   if (!IsMainWindow(window)) return;
+  // A main window under a modal window takes no focus: the modal one keeps it.
+  if (controls_ != nullptr && controls_->RaiseModalWindow()) return;
   widget_->activateWindow();
   widget_->setFocus(Qt::OtherFocusReason);
 }
