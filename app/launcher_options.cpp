@@ -64,7 +64,8 @@ size_t ReadOptions(const std::vector<std::string>& words, LaunchRequest* request
     }
     const bool takes_value = name == "--ticks" || name == "--screenshot" ||
                              name == "--frames" || name == "--input" || name == "--audio-out" ||
-                             name == "--print-to" || name == "--print-page";
+                             name == "--print-to" || name == "--print-page" ||
+                             name == "--window-shot";
     if (!takes_value) {
       request->error = "unknown option '" + word + "'";
       return i;
@@ -100,6 +101,8 @@ size_t ReadOptions(const std::vector<std::string>& words, LaunchRequest* request
                          *value + "'";
         return i;
       }
+    } else if (name == "--window-shot") {
+      request->options.window_shot_path = *value;
     } else {
       request->options.audio_out_path = *value;
     }
@@ -169,7 +172,9 @@ std::string UsageText() {
          "  --ticks N           quit after N timer ticks\n"
          "  --screenshot FILE   write the screen as PNG at the end\n"
          "  --frames DIR        write the screen after every redraw\n"
-         "  --input FILE        scripted user input (a file or a pipe, at most 64 MiB)\n"
+         "  --input FILE        scripted user input: keys, mouse, joysticks, window objects,\n"
+         "                      dialog answers (a file or a pipe, at most 64 MiB)\n"
+         "  --window-shot FILE  desktop: write the main window with its controls as PNG\n"
          "  --audio-out FILE    write the sound output to a WAV file (22050 Hz 16-bit\n"
          "                      stereo, on the run's time line) instead of the sound card\n"
          "  --print-to FILE.png headless: a printer whose pages are written as PNG files\n"
@@ -181,6 +186,11 @@ std::string UsageText() {
          "                      LETTER=FOLDER;... (D=/media/cdrom;E=/mnt/stick); C: is\n"
          "                      $XDG_DATA_HOME/kolvo/drive_c, Z: is /, LETTER= removes one\n"
          "  SDL_AUDIODRIVER     the desktop host's sound driver\n"
+         "  KOLVO_DESKTOP_MODULE  the desktop host module to load for a window (default:\n"
+         "                      libkolvo_desktop.so beside the runtime, in its\n"
+         "                      ../lib/kolvo/, or where kolvo is installed)\n"
+         "  KOLVO_PLAIN_CODE=1  compile without the routines chosen for common shapes\n"
+         "                      (for comparing; programs behave the same)\n"
          "SIGTERM or Ctrl+C ends the program as closing its window does; a second one\n"
          "ends the process at once with 128 + the signal's number.\n"
          "Exit codes: the program's own; 2 a bad option or input script; 251 no or a\n"
