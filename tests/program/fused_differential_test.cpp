@@ -186,7 +186,10 @@ TEST(FusedDifferentialTest, GeneratedProgramsRunAlikeWithAndWithoutChosenRoutine
     SCOPED_TRACE("seed " + std::to_string(seed) + "\n" + source);
     const RunResult built = RunCommand(builder + " '" + kls.string() + "' -c '" + klv.string() + "' 2>&1");
     ASSERT_EQ(built.exit_code, 0) << built.output;
-    const std::string run = runtime + " --headless --ticks 3 '" + klv.string() + "'";
+    // Calls count toward the look at the clock as loop passes do, so a busy
+    // program uses a tick every 50 of them: 20 ticks leave each one time to
+    // say something before the quit.
+    const std::string run = runtime + " --headless --ticks 20 '" + klv.string() + "'";
     const RunResult fused = RunCommand("env -u KOLVO_PLAIN_CODE " + run);
     const RunResult plain = RunCommand("env KOLVO_PLAIN_CODE=1 " + run);
     EXPECT_EQ(fused.exit_code, plain.exit_code);
