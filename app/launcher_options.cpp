@@ -19,6 +19,27 @@ std::optional<uint64_t> ParseTickCount(const std::string& text) {
 
 // Reads the options at the front of `words`; returns the index of the first
 // word that is not an option (words.size() when all were).
+// "WxH" with both from 1 to 20000: a larger page would not fit in memory.
+bool ParsePageSize(const std::string& text, int32_t* width, int32_t* height) {
+  const size_t x = text.find('x');
+  if (x == std::string::npos) return false;
+  int32_t parts[2];
+  const std::string halves[2] = {text.substr(0, x), text.substr(x + 1)};
+  for (int i = 0; i < 2; ++i) {
+    if (halves[i].empty() || halves[i].size() > 5) return false;
+    int32_t value = 0;
+    for (char c : halves[i]) {
+      if (c < '0' || c > '9') return false;
+      value = value * 10 + (c - '0');
+    }
+    if (value < 1 || value > 20000) return false;
+    parts[i] = value;
+  }
+  *width = parts[0];
+  *height = parts[1];
+  return true;
+}
+
 size_t ReadOptions(const std::vector<std::string>& words, LaunchRequest* request) {
   size_t i = 0;
   while (i < words.size()) {
@@ -42,7 +63,9 @@ size_t ReadOptions(const std::vector<std::string>& words, LaunchRequest* request
       continue;
     }
     const bool takes_value = name == "--ticks" || name == "--screenshot" ||
-                             name == "--frames" || name == "--input" || name == "--audio-out";
+                             name == "--frames" || name == "--input" || name == "--audio-out" ||
+                             name == "--print-to" || name == "--print-page" ||
+                             name == "--window-shot";
     if (!takes_value) {
       request->error = "unknown option '" + word + "'";
       return i;
@@ -69,6 +92,17 @@ size_t ReadOptions(const std::vector<std::string>& words, LaunchRequest* request
       request->options.frames_directory = *value;
     } else if (name == "--input") {
       request->options.input_path = *value;
+    } else if (name == "--print-to") {
+      request->options.print_to_path = *value;
+    } else if (name == "--print-page") {
+      if (!ParsePageSize(*value, &request->options.print_page_width,
+                         &request->options.print_page_height)) {
+        request->error = "option '--print-page' needs WIDTHxHEIGHT in device pixels (1..20000), not '" +
+                         *value + "'";
+        return i;
+      }
+    } else if (name == "--window-shot") {
+      request->options.window_shot_path = *value;
     } else {
       request->options.audio_out_path = *value;
     }
@@ -138,8 +172,20 @@ std::string UsageText() {
          "  --ticks N           quit after N timer ticks\n"
          "  --screenshot FILE   write the screen as PNG at the end\n"
          "  --frames DIR        write the screen after every redraw\n"
-         "  --input FILE        scripted user input (a file or a pipe, at most 64 MiB)\n"
-         "  --audio-out FILE    write the sound output to a WAV file\n"
+         "  --input FILE        scripted user input: keys, mouse, joysticks, window objects,\n"
+         "                      dialog answers (a file or a pipe, at most 64 MiB)\n"
+         "  --window-shot FILE  desktop: write the main window with its controls as PNG\n"
+         "  --audio-out FILE    write the sound output to a WAV file (22050 Hz 16-bit\n"
+         "                      stereo, on the run's time line) instead of the sound card\n"
+         "  --print-to FILE.png headless: a printer whose pages are written as PNG files\n"
+         "                      (FILE, then FILE-2.png, ...)\n"
+         "  --print-page WxH    the headless printer's page in device pixels (4800x6600)\n"
+         "environment:\n"
+         "  KOLVO_OPTIONS       options of an executable that carries its program\n"
+         "  KOLVO_DRIVES        drive letters of the program's file names, as\n"
+         "                      LETTER=FOLDER;... (D=/media/cdrom;E=/mnt/stick); C: is\n"
+         "                      $XDG_DATA_HOME/kolvo/drive_c, Z: is /, LETTER= removes one\n"
+         "  SDL_AUDIODRIVER     the desktop host's sound driver\n"
          "SIGTERM or Ctrl+C ends the program as closing its window does; a second one\n"
          "ends the process at once with 128 + the signal's number.\n"
          "Exit codes: the program's own; 2 a bad option or input script; 251 no or a\n"

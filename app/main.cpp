@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "app/launch_checks.h"
 #include "app/launcher_options.h"
 #include "app/screen_files.h"
 #include "base/exit_routine.h"
@@ -90,12 +91,13 @@ int main(int argc, char** argv) {
   // The mapping stays for the whole run: values point into it.
   static MappedFile mapping;
   kolvo::StartupInputs inputs;
+  bool opened = false;
   if (embedded) {
     if (mapping.OpenRange("/proc/self/exe", own.container_offset, own.container_size)) {
       inputs.container = mapping.data();
       inputs.container_size = mapping.size();
     }
-  } else if (mapping.Open(request.program)) {
+  } else if ((opened = mapping.Open(request.program))) {
     const ContainerLocation location = kolvo::LocateContainerInFile(mapping.data(), mapping.size());
     if (location.source != ContainerSource::kNone) {
       inputs.container = mapping.data() + location.offset;
@@ -104,8 +106,22 @@ int main(int argc, char** argv) {
   }
   const std::string command_line = kolvo::JoinCommandLine(request.program_words);
   inputs.command_line = command_line;
+  // Output files that cannot be written end the run before it starts.
+  const std::string output_problem = kolvo::CheckOutputPaths(request.options);
+  if (!output_problem.empty()) Fail(kolvo::kExitUsage, output_problem);
+  // Why the file is not a program, said only if start-up ends with 251 for it.
+  const std::string program_problem =
+      embedded ? std::string()
+               : kolvo::DiagnoseProgramFile(request.program, opened, mapping.data(), mapping.size(),
+                                            inputs.container ? static_cast<uint64_t>(inputs.container - mapping.data()) : 0,
+                                            inputs.container_size);
   kolvo::InstallFrameFiles(host, request.options);
   const int code = kolvo::StartUp(host, inputs);
-  kolvo::WriteScreenshot(request.options);
+  if (code == kolvo::kExitBadContainer && !program_problem.empty()) {
+    std::fprintf(stderr, "kolvo: %s\n", program_problem.c_str());
+  }
+  if (!kolvo::WriteScreenshot(request.options)) {
+    std::fprintf(stderr, "kolvo: --screenshot: '%s' could not be written\n", request.options.screenshot_path.c_str());
+  }
   kolvo::ExitRoutine(code);
 }

@@ -6,7 +6,7 @@
 
 #include "display/frame_buffer.h"
 #include "values/palette.h"
-#include "display/png_writer.h"
+#include "host/png_writer.h"
 #include "host/headless/headless_host.h"
 
 namespace kolvo {

@@ -4,6 +4,7 @@
 #include <exception>
 #include <new>
 #include <stdexcept>
+#include <utility>
 
 #include "base/language.h"
 #include "base/memory_manager.h"
@@ -12,7 +13,11 @@
 
 namespace kolvo {
 
+void (*ExitFlushHook)() = nullptr;
+
 void ExitRoutine(int code) {
+  // Taken first, so that a failure inside the hook cannot run it again.
+  if (void (*flush)() = std::exchange(ExitFlushHook, nullptr)) flush();
   // The palette object and the system library handle belong to the host on
   // this platform and go with the process.
   memory::Shutdown();

@@ -7,6 +7,10 @@ constexpr int kExitBadContainer = 251;  // container or colour table resource ba
 constexpr int kExitNoWindow = 252;      // the main window could not be created
 constexpr int kExitNoMemory = 253;      // memory manager failed or ran out
 
+// Work that every way out must do first (the file manager's pending bytes);
+// run once, before the memory goes. Empty: nothing.
+extern void (*ExitFlushHook)();
+
 // Releases what the process-wide objects hold that the system would not
 // (the heap), returns the foreground, and ends the process with `code`.
 [[noreturn]] void ExitRoutine(int code);

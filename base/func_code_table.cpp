@@ -576,8 +576,8 @@ constexpr EntryRow kRows[] = {
     Elem(445, "disk_free", {At(N, kNone)}),
     Elem(446, "volume_name", {At(T, kNone)}),
     Elem(447, "volume_serial", {At(N, kNone)}),
-    Elem(448, "file_read_name", {At(T, kNone)}),
-    Elem(449, "file_write_name", {At(T, kNone)}),
+    Elem(448, "file_read_name", {At(C, Op(T)), At(T, kNone)}),
+    Elem(449, "file_write_name", {At(C, Op(T)), At(T, kNone)}),
     Elem(450, "copy_file", {At(L, kNone)}),
     Elem(451, "move_file", {At(L, kNone)}),
     Elem(454, "file_read_only", {At(L, kNone)}),
@@ -591,23 +591,23 @@ constexpr EntryRow kRows[] = {
     Elem(462, "file_created_time", {At(N, kNone)}),
     Elem(463, "file_accessed_time", {At(N, kNone)}),
     Elem(464, "file_written_time", {At(N, kNone)}),
-    Elem(466, "file_int8", {At(N, kNone)}),
-    Elem(467, "file_uint8", {At(N, kNone)}),
-    Elem(468, "file_int16", {At(N, kNone)}),
-    Elem(469, "file_uint16", {At(N, kNone)}),
-    Elem(470, "file_int32", {At(N, kNone)}),
-    Elem(471, "file_uint32", {At(N, kNone)}),
-    Elem(472, "file_float32", {At(N, kNone)}),
-    Elem(473, "file_float64", {At(N, kNone)}),
-    Elem(474, "file_text_zero", {At(T, kNone)}),
-    Elem(475, "file_line", {At(T, kNone)}),
-    Elem(476, "file_text_fixed", {At(T, kNone)}),
+    Elem(466, "file_int8", {At(C, Op(N)), At(N, kNone)}),
+    Elem(467, "file_uint8", {At(C, Op(N)), At(N, kNone)}),
+    Elem(468, "file_int16", {At(C, Op(N)), At(N, kNone)}),
+    Elem(469, "file_uint16", {At(C, Op(N)), At(N, kNone)}),
+    Elem(470, "file_int32", {At(C, Op(N)), At(N, kNone)}),
+    Elem(471, "file_uint32", {At(C, Op(N)), At(N, kNone)}),
+    Elem(472, "file_float32", {At(C, Op(N)), At(N, kNone)}),
+    Elem(473, "file_float64", {At(C, Op(N)), At(N, kNone)}),
+    Elem(474, "file_text_zero", {At(C, Op(T)), At(T, kNone)}),
+    Elem(475, "file_line", {At(C, Op(T)), At(T, kNone)}),
+    Elem(476, "file_text_fixed", {At(C, Op(T)), At(T, kNone)}),
     Elem(477, "void_icon", {At(C, Op(I)), At(I, kNone)}),
     Elem(478, "void_picture", {At(C, Op(P)), At(P, kNone)}),
     Elem(479, "void_sound", {At(C, Op(W)), At(W, kNone)}),
     Elem(480, "void_music", {At(C, Op(U)), At(U, kNone)}),
-    Elem(481, "file_read_position", {At(N, kNone)}),
-    Elem(482, "file_write_position", {At(N, kNone)}),
+    Elem(481, "file_read_position", {At(C, Op(N)), At(N, kNone)}),
+    Elem(482, "file_write_position", {At(C, Op(N)), At(N, kNone)}),
     Elem(484, "date_time", {At(C, Op(N)), At(N, kNone)}),
     Elem(485, "local_to_utc", {At(N, Op(N))}),
     Elem(486, "utc_to_local", {At(N, Op(N))}),
@@ -721,13 +721,15 @@ constexpr EntryRow kRows[] = {
     Elem(589, "joystick_button2", {At(L, Op(N))}),
     Elem(590, "joystick_button3", {At(L, Op(N))}),
     Elem(591, "joystick_button4", {At(L, Op(N))}),
-    Elem(593, "current_object", {At(N, kNone)}),
+    // The command forms of 593 and 596 to 600 are this runtime's own: they
+    // select an existing window object, move and size it, and set its text.
+    Elem(593, "current_object", {At(C, Op(N)), At(N, kNone)}),
     Elem(595, "create_window", {At(N, kNone)}),
-    Elem(596, "object_x", {At(N, kNone)}),
-    Elem(597, "object_y", {At(N, kNone)}),
-    Elem(598, "object_width", {At(N, kNone)}),
-    Elem(599, "object_height", {At(N, kNone)}),
-    Elem(600, "object_text", {At(T, kNone)}),
+    Elem(596, "object_x", {At(C, Op(N)), At(N, kNone)}),
+    Elem(597, "object_y", {At(C, Op(N)), At(N, kNone)}),
+    Elem(598, "object_width", {At(C, Op(N)), At(N, kNone)}),
+    Elem(599, "object_height", {At(C, Op(N)), At(N, kNone)}),
+    Elem(600, "object_text", {At(C, Op(T)), At(T, kNone)}),
     Elem(601, "object_visible", {At(L, kNone)}),
     Elem(602, "object_disabled", {At(L, kNone)}),
     Elem(603, "create_button", {At(N, kNone)}),
@@ -863,7 +865,7 @@ constexpr EntryRow kRows[] = {
     Elem(887, "vector_angle", {At(N, kNone, {Num(888, 0), Num(889, 0)})}),
     Param(888, "vector_x"),
     Param(889, "vector_y"),
-    Elem(890, "file_bool", {At(L, kNone)}),
+    Elem(890, "file_bool", {At(C, Op(L)), At(L, kNone)}),
     Elem(892, "precise_timer", {At(N, kNone)}),
     Param(928, "color_opacity"),
     Elem(936, "text_block", {
@@ -1048,9 +1050,39 @@ constexpr bool NamesAreUnique() {
 }
 static_assert(NamesAreUnique(), "two function codes share a name");
 
+// ---- what each code does, in one line -------------------------------------
+//
+// For docs/elements.md and `kolvo-build --list`; sorted by code. A parameter's
+// line says what it supplies and in which unit.
+struct DescriptionRow {
+  int16_t code;
+  std::string_view text;
+};
+
+constexpr DescriptionRow kDescriptions[] = {
+#include "base/func_code_descriptions.inc"
+};
+
+constexpr bool DescriptionsAreSound() {
+  for (size_t i = 0; i < std::size(kDescriptions); ++i) {
+    if (i > 0 && kDescriptions[i - 1].code >= kDescriptions[i].code) return false;
+    const int code = kDescriptions[i].code;
+    if (code < 0 || code >= kCodeLimit || kRowIndex[code] < 0) return false;
+  }
+  return true;
+}
+static_assert(DescriptionsAreSound(), "descriptions out of code order or for a code without a row");
+
 }  // namespace
 
 std::span<const FuncCodeInfo> AllFuncCodes() { return kEntries; }
+
+std::string_view FuncCodeDescription(int code) {
+  const auto found = std::lower_bound(
+      std::begin(kDescriptions), std::end(kDescriptions), code,
+      [](const DescriptionRow& row, int wanted) { return row.code < wanted; });
+  return found != std::end(kDescriptions) && found->code == code ? found->text : std::string_view();
+}
 
 namespace detail {
 std::span<const uint16_t> FuncCodeNameOrder() { return kNameOrder; }

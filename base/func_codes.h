@@ -132,6 +132,10 @@ bool IsAcceptedIn(int code, CodeType context);
 // The named parameter with FuncCode `parameter_code` of a layout, or null.
 const FuncParameter* FindParameter(const FuncLayout& layout, int parameter_code);
 
+// What the code does (an element) or supplies (a parameter, with its unit),
+// in one line; empty for a code without an entry.
+std::string_view FuncCodeDescription(int code);
+
 namespace detail {
 // Positions in AllFuncCodes() in the order of their names; built with the table.
 std::span<const uint16_t> FuncCodeNameOrder();

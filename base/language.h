@@ -30,6 +30,8 @@ struct LanguageState {
   uint32_t code_page = 1252;
   uint32_t charset = 1;
   int fallback_index = kEnglishIndex;
+  // The index start-up chose, kept when the program switches languages.
+  int startup_index = kEnglishIndex;
   char decimal_separator = '.';
 };
 

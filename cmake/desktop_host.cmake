@@ -3,6 +3,7 @@
 # only and says so when asked for a window.
 find_package(Qt6 QUIET COMPONENTS Widgets PrintSupport)
 pkg_check_modules(XCB QUIET IMPORTED_TARGET xcb)
+# The sound card: SDL2's audio queue.
 pkg_check_modules(SDL2 QUIET IMPORTED_TARGET sdl2)
 
 if(Qt6_FOUND AND XCB_FOUND AND SDL2_FOUND)

@@ -13,6 +13,7 @@
 #include "values/icon_value.h"
 #include "values/map_value.h"
 #include "values/picture_value.h"
+#include "values/sound_value.h"
 #include "values/sprite_value.h"
 #include "values/text_value.h"
 
@@ -129,6 +130,7 @@ constexpr RoutineBinding kBindings[] = {
     IdentityBinding<MapValue, EvaluateMap>(643),
     IdentityBinding<PictureValue, EvaluatePicture>(644),
     IdentityBinding<SpriteValue, EvaluateSprite>(645),
+    IdentityBinding<SoundValue, EvaluateSound>(646),
 };
 
 }  // namespace

@@ -4,14 +4,18 @@
 // code page numbers, milliseconds, window handles as opaque numbers, and
 // 8-bit texts in a stated code page. Nothing here may call into the system
 // folders: the host library is linked below them.
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace kolvo {
+
+class ControlHost;  // host/control_host.h
 
 // Windows platform ids as the version query reports them.
 constexpr uint32_t VER_PLATFORM_WIN32_WINDOWS = 1;
@@ -63,6 +67,12 @@ struct RunOptions {
   std::string frames_directory;
   std::string input_path;
   std::string audio_out_path;
+  // Headless printing: each printed page as a PNG (FILE, FILE-2.png, ...)
+  // on a page of this many device pixels; empty: no printer.
+  std::string print_to_path;
+  int32_t print_page_width = 4800;
+  int32_t print_page_height = 6600;
+  std::string window_shot_path;   // desktop: the main window with its controls at the end
 };
 
 // Windows LANGID of English (United States), the default where nothing says otherwise.
@@ -231,6 +241,54 @@ struct CdAudioReading {
   uint32_t minutes = 0, seconds = 0, frames = 0;
 };
 
+// The dialogs a program opens. Texts are bytes of `code_page`; answers come
+// back in the same code page.
+struct MessageBoxRequest {
+  std::string caption;
+  std::string text;
+  uint32_t code_page = 1252;
+  // The platform's style word: buttons in bits 0..3, the icon in 4..7, the
+  // default button (0 for the first) in 8..11.
+  uint32_t style = 0;
+};
+
+struct InputDialogRequest {
+  std::string caption;
+  std::string lines[3];
+  std::string initial_text;
+  std::string cancel_text;  // the button's text in the runtime's language
+  uint32_t code_page = 1252;
+};
+
+struct FileDialogRequest {
+  bool save = false;
+  std::string title;              // empty: the dialog's own
+  std::string directory;          // a host path; empty: the current directory
+  std::string file_name;          // without its extension
+  std::string default_extension;  // without the dot; empty: none
+  // Name and pattern list of each filter ("Pictures", "*.bmp;*.png").
+  std::vector<std::pair<std::string, std::string>> filters;
+  int selected_filter = 0;  // 0-based
+  uint32_t code_page = 1252;
+};
+
+// A page as the printer gives it, in device pixels.
+struct PrinterPage {
+  int32_t width = 0;
+  int32_t height = 0;
+};
+
+// One picture drawn on the page: W x H palette indices, bottom row first
+// with rows of `stride` bytes, stretched into the destination rectangle.
+struct PrintedPicture {
+  const uint8_t* pixels = nullptr;
+  int32_t width = 0;
+  int32_t height = 0;
+  int32_t stride = 0;
+  const uint32_t* palette = nullptr;  // 256 entries 0x00RRGGBB
+  int32_t left = 0, top = 0, dest_width = 0, dest_height = 0;
+};
+
 // A joystick's axis ranges, as the device reports them.
 struct JoystickCaps {
   uint32_t x_min = 0, x_max = 0;
@@ -298,6 +356,40 @@ struct FrameBlit {
   int32_t changed_y1 = 0;
 };
 
+// ---- the wave output device ----
+// Played like a queue of numbered blocks that the caller polls: a block
+// written is copied, and its slot reads done once the device has played it
+// all. Nothing calls back into the system. Formats are complete format
+// headers: tag, channels, samples per second, average bytes per second,
+// block alignment, bits per sample (16-bit little-endian words but the two
+// 32-bit counts), then the extra-bytes count and the extra bytes.
+constexpr int kWaveSlots = 3;
+constexpr uint32_t kWaveOutputRate = 22050;  // the mixed output: 16-bit stereo
+
+// Frames (left, right) that another source adds to the output before it
+// is clipped to 16 bits; `first_frame` counts output frames from the start.
+using ExtraAudioSource = void (*)(int32_t* stereo, size_t frames, uint64_t first_frame);
+
+class WaveDevice {
+ public:
+  virtual ~WaveDevice() = default;
+  // False when there is no device or the format cannot be played; a
+  // device that opens has every slot done and position 0.
+  virtual bool Open(const uint8_t* format, size_t format_size) = 0;
+  virtual bool IsOpen() const = 0;
+  // Queues `size` bytes behind what is queued; false (and the slot done)
+  // when closed or the slot is out of range.
+  virtual bool Write(int slot, const uint8_t* data, size_t size) = 0;
+  virtual bool Done(int slot) = 0;
+  // Stops and drops every queued block (all slots done), position 0.
+  virtual void Reset() = 0;
+  virtual void Pause() = 0;
+  virtual void Restart() = 0;
+  // Samples (frames of the opened format) played since the open or reset.
+  virtual uint64_t Position() = 0;
+  virtual void Close() = 0;
+  virtual void SetExtraSource(ExtraAudioSource /*source*/) {}
+};
 class MidiSequencer;
 
 class Host {
@@ -475,6 +567,13 @@ class Host {
   // The installed font families, UTF-8.
   virtual std::vector<std::string> FontFamilies();
 
+  // ---- dialog windows and controls (host/control_host.h) ----
+  // Base: the plain model of every control, without widgets.
+  virtual ControlHost& Controls();
+
+  // ---- sound ----
+  // The wave output device; none (every open fails) by default.
+  virtual WaveDevice* WaveOut() { return nullptr; }
   // ---- joysticks (0 to 3) ----
   // The device's axis ranges; false when there is no such joystick.
   virtual bool JoystickCapabilities(int /*index*/, JoystickCaps* /*caps*/) { return false; }
@@ -491,6 +590,29 @@ class Host {
   virtual bool CdAudioStatus(CdAudioReading* /*reading*/) { return false; }
   // The length of track `track` (1..), in milliseconds.
   virtual bool CdTrackLength(uint32_t /*track*/, uint32_t* /*ms*/) { return false; }
+
+  // ---- dialogs and printing (modal; they return when the user is done) ----
+  // The answer number (1 OK, 2 Cancel, 3 Abort, 4 Retry, 5 Ignore, 6 Yes, 7 No).
+  virtual int ShowMessageBox(const MessageBoxRequest& request) {
+    return MessageBox(request.caption, request.text, request.code_page, request.style);
+  }
+  // The text entered, or nothing when cancelled.
+  virtual std::optional<std::string> ShowInputDialog(const InputDialogRequest& /*request*/) {
+    return std::nullopt;
+  }
+  // The chosen file as a host path, or nothing when cancelled.
+  virtual std::optional<std::string> ShowFileDialog(const FileDialogRequest& /*request*/) {
+    return std::nullopt;
+  }
+  // The print dialog, then a document named `document` (code page bytes)
+  // with one page; nothing when the user cancels or there is no printer.
+  virtual std::optional<PrinterPage> BeginPrint(std::string_view /*document*/,
+                                                uint32_t /*code_page*/) {
+    return std::nullopt;
+  }
+  virtual void PrintPicture(const PrintedPicture& /*picture*/) {}
+  // Ends the page and the document.
+  virtual void EndPrint() {}
 
   // ---- temporary files ----
   // A new file in the temporary directory whose name starts with `prefix`,
@@ -526,6 +648,7 @@ class Host {
   };
   PlainWindow plain_window_;
   FontHandle last_font_ = kNoFont;
+  std::shared_ptr<ControlHost> plain_controls_;  // made on first use
 
  private:
   MidiSequencer& Sequencer();

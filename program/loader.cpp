@@ -303,6 +303,7 @@ void LoadProgram(const ContainerView& container) {
   Loader = LoaderState{};
   Loader.container = container;
   Loader.startup_language_index = Language.current_index;
+  Language.startup_index = Language.current_index;
   LoadNumbers(container);
   LoadTexts(container);
   LoadBools(container);

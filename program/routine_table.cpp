@@ -10,12 +10,16 @@
 #include "program/program_bindings.h"
 #include "program/loader_bindings.h"
 #include "program/routine_groups.h"
+#include "controls/controls_bindings.h"
 #include "display/display_bindings.h"
 #include "display/main_window_bindings.h"
 #include "display/sprite_bindings.h"
 #include "functions/function_bindings.h"
 #include "input/input_bindings.h"
+#include "sound/sound_engine_bindings.h"
+#include "sound/sound_value_bindings.h"
 #include "sound/music_bindings.h"
+#include "system/dialog_bindings.h"
 #include "system/system_bindings.h"
 #include "values/value_bindings.h"
 
@@ -48,12 +52,16 @@ GroupList CollectGroups() {
   list.Add(DisplayBindingGroups());
   list.Add(MainWindowBindingGroups());
   list.Add(SpriteBindingGroups());
+  list.Add(ControlsBindingGroups());
   list.Add(KeyboardBindings);
   list.Add(MouseBindings);
+  list.Add(SoundEngineBindings);
   list.Add(JoystickBindings);
   list.Add(MusicBindings);
+  list.Add(DialogBindings);
   list.Add(LanguageSwitchBindings);
   list.Add(ConstantBindings);
+  list.Add(SoundValueBindings);
   return list;
 }
 

@@ -11,6 +11,7 @@
 #include "base/memory_manager.h"
 #include "program/run.h"
 #include "display/main_window.h"
+#include "sound/sound_engine.h"
 #include "values/palette.h"
 #include "functions/factorial_table.h"
 #include "functions/random.h"
@@ -152,6 +153,7 @@ int StartUp(Host& host, const StartupInputs& inputs) {
   // 23. Keyboard layouts: this host has none to switch.
 
   // 24. The run.
+  InstallSoundEngine();
   // 25. The program's return code.
   return RunProgramStep();
 }

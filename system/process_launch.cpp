@@ -4,6 +4,7 @@
 
 #include "base/language.h"
 #include "host/code_page.h"
+#include "host/file_names.h"
 #include "host/host.h"
 #include "system/file_error.h"
 
@@ -38,13 +39,10 @@ std::string_view NormalisePath(std::string_view path) {
   }
 }
 
-// A path of the program, in the form the host takes: UTF-8 with "/".
+// A path of the program, in the form the host takes: UTF-8 with "/", the
+// drive through the drive table; empty for a drive the table does not have.
 std::string HostPath(std::string_view path) {
-  std::string bytes(path);
-  for (char& c : bytes) {
-    if (c == '\\') c = '/';
-  }
-  return CodePageToUtf8(bytes, Language.code_page);
+  return HostPathOfCodePage(path, Language.code_page).value_or(std::string());
 }
 
 size_t LastSeparator(std::string_view text) {

@@ -11,10 +11,14 @@ namespace kolvo {
 // code (system_bindings.cpp, routines of console.cpp).
 std::span<const RoutineBinding> ConsoleBindings();
 
+// The file manager, file aliases and sprite files (file_routines.cpp).
+std::span<const RoutineBinding> FileBindings();
+
 // All of the above, for the routine table.
 inline std::span<const RoutineBindingGroup> SystemBindingGroups() {
   static constexpr RoutineBindingGroup kGroups[] = {
       ConsoleBindings,
+      FileBindings,
   };
   return kGroups;
 }

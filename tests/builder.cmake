@@ -12,5 +12,9 @@ if(KOLVO_BUILDER_LIB_SOURCES)
       # The command-line tests run the built tool.
       add_dependencies(${test_name} kolvo-build)
     endif()
+    if(TARGET kolvo)
+      # The page examples run on the runtime too.
+      add_dependencies(${test_name} kolvo)
+    endif()
   endforeach()
 endif()

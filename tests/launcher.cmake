@@ -73,17 +73,24 @@ kolvo_launcher_case(without_headless_flag ${KOLVO_WINDOW_EXIT} ENV ${KOLVO_WINDO
 kolvo_launcher_case(without_display 252 ENV --unset=DISPLAY --unset=WAYLAND_DISPLAY
   --unset=QT_QPA_PLATFORM ARGS ${F}/well_formed.klv STDERR_MATCH "--headless runs without")
 kolvo_launcher_case(file_name_with_space 0 ARGS --headless "${F}/with space.klv")
-kolvo_launcher_case(too_small 251 ARGS --headless ${F}/too_small.klv STDERR_EMPTY)
+kolvo_launcher_case(too_small 251 ARGS --headless ${F}/too_small.klv
+  STDERR_MATCH "too_small.klv' is not a Kolvo container: [0-9]+ bytes, fewer than a container's 500")
 kolvo_launcher_case(directory_cut 251 ARGS --headless ${F}/directory_cut.klv)
-kolvo_launcher_case(wrong_magic 251 ARGS --headless ${F}/wrong_magic.klv STDERR_EMPTY)
+kolvo_launcher_case(wrong_magic 251 ARGS --headless ${F}/wrong_magic.klv
+  STDERR_MATCH "is not a Kolvo container: its magic is")
 kolvo_launcher_case(klv_version_2 251 ARGS --headless ${F}/klv2.klv)
-kolvo_launcher_case(section_past_end 251 ARGS --headless ${F}/past_end.klv)
+kolvo_launcher_case(section_past_end 251 ARGS --headless ${F}/past_end.klv
+  STDERR_MATCH "is a damaged container: section [0-9]+ \\([A-Z]+\\) ends at byte [0-9]+, past its [0-9]+ bytes")
+kolvo_launcher_case(header_past_end_is_named 251 ARGS --headless ${F}/header_past_end.klv
+  STDERR_MATCH "is a damaged container: the header's first section offset [0-9]+ lies past its")
 kolvo_launcher_case(header_offset_past_end 251 ARGS --headless ${F}/header_past_end.klv)
 kolvo_launcher_case(sizes_wrapping_32_bits 251 ARGS --headless ${F}/wrapping.klv)
 kolvo_launcher_case(empty_file 251 ARGS --headless ${F}/empty.klv)
-kolvo_launcher_case(missing_file 251 ARGS --headless ${F}/does_not_exist.klv)
-kolvo_launcher_case(directory_as_program 251 ARGS --headless ${F})
-kolvo_launcher_case(fresh_runtime_as_program 251 ARGS --headless $<TARGET_FILE:kolvo>)
+kolvo_launcher_case(missing_file 251 ARGS --headless ${F}/does_not_exist.klv
+  STDERR_MATCH "does_not_exist.klv': No such file or directory")
+kolvo_launcher_case(directory_as_program 251 ARGS --headless ${F} STDERR_MATCH "is a folder, not a program")
+kolvo_launcher_case(fresh_runtime_as_program 251 ARGS --headless $<TARGET_FILE:kolvo>
+  STDERR_MATCH "is an executable without a Kolvo program in it")
 
 # The launcher's own command line.
 kolvo_launcher_case(no_program 251 ARGS --headless STDERR_MATCH "usage: kolvo")
@@ -99,6 +106,30 @@ kolvo_launcher_case(end_of_options 0 ARGS --headless -- ${F}/well_formed.klv)
 kolvo_launcher_case(program_arguments_are_the_programs 0
   ARGS --headless ${F}/well_formed.klv --bogus "two words")
 kolvo_launcher_case(help 0 ARGS --help)
+# A source given by mistake, and output files that cannot be written: a message
+# before the program starts.
+kolvo_launcher_case(source_given 251 ARGS --headless ${CMAKE_SOURCE_DIR}/examples/hello.kls
+  STDERR_MATCH "hello.kls' is a program source; build it first: kolvo-build")
+kolvo_launcher_case(text_file_given 251 ARGS --headless ${CMAKE_SOURCE_DIR}/README.md
+  STDERR_MATCH "README.md' is a text file, not a Kolvo container")
+kolvo_launcher_case(device_given 251 ARGS --headless /dev/null STDERR_MATCH "is not a regular file")
+kolvo_launcher_case(screenshot_folder_missing 2 ARGS --headless --screenshot ${F}/no/such/shot.png
+  ${F}/well_formed.klv STDERR_MATCH "--screenshot: the folder '.*no/such' does not exist")
+kolvo_launcher_case(screenshot_into_folder 2 ARGS --headless --screenshot ${F} ${F}/well_formed.klv
+  STDERR_MATCH "--screenshot: '.*' is a folder")
+kolvo_launcher_case(audio_folder_missing 2 ARGS --headless --audio-out ${F}/no/such/out.wav
+  ${F}/well_formed.klv STDERR_MATCH "--audio-out: the folder '.*no/such' does not exist")
+kolvo_launcher_case(frames_folder_impossible 2 ARGS --headless --frames ${F}/well_formed.klv/frames
+  ${F}/well_formed.klv STDERR_MATCH "--frames: the folder '.*' cannot be made")
+if(TARGET kolvo-build)
+  add_test(NAME launcher.returns_251_built
+    COMMAND kolvo-build ${CMAKE_SOURCE_DIR}/tests/launcher/returns_251.kls -c ${F}/returns_251.klv)
+  set_tests_properties(launcher.returns_251_built PROPERTIES
+    FIXTURES_SETUP kolvo_returns_251 FIXTURES_REQUIRED kolvo_launcher_files)
+  kolvo_launcher_case(program_returning_251_says_nothing 251 ARGS --headless ${F}/returns_251.klv STDERR_EMPTY)
+  set_tests_properties(launcher.program_returning_251_says_nothing PROPERTIES
+    FIXTURES_REQUIRED "kolvo_launcher_files;kolvo_returns_251")
+endif()
 
 # A copy of the runtime that carries its container.
 kolvo_launcher_case(embedded_runs_by_itself ${KOLVO_WINDOW_EXIT} RUN ${F}/embedded_ok
@@ -127,3 +158,10 @@ kolvo_launcher_case(polish_language 0 ENV KOLVO_LANGUAGE=0x15
   ARGS --headless ${F}/well_formed.klv STDERR_EMPTY)
 kolvo_launcher_case(czech_locale 0 ENV LANG=cs_CZ.UTF-8 LC_ALL= ARGS --headless ${F}/well_formed.klv)
 kolvo_launcher_case(unknown_language 0 ENV KOLVO_LANGUAGE=12345 ARGS --headless ${F}/well_formed.klv)
+
+# The headless printer: the picture's place and scale on the printed page.
+if(TARGET kolvo-build)
+  add_test(NAME launcher.print_to_page
+    COMMAND bash ${CMAKE_SOURCE_DIR}/tests/system/print_check.sh $<TARGET_FILE:kolvo-build>
+      $<TARGET_FILE:kolvo> ${CMAKE_SOURCE_DIR} ${CMAKE_BINARY_DIR}/print_check)
+endif()

@@ -19,3 +19,9 @@ if(TARGET kolvo-build)
   endforeach()
   file(MAKE_DIRECTORY ${CMAKE_BINARY_DIR}/examples)
 endif()
+# guess.kls ends its game when its input ends (an empty answer), and after a
+# right guess; it never waits for ever on a closed input.
+if(TARGET kolvo AND TARGET kolvo-build)
+  add_test(NAME example_guess_ends_with_its_input
+    COMMAND bash -c "'$<TARGET_FILE:kolvo-build>' '${CMAKE_SOURCE_DIR}/examples/guess.kls' -c '${CMAKE_BINARY_DIR}/examples/guess_ends.klv' && timeout 20 '$<TARGET_FILE:kolvo>' --headless '${CMAKE_BINARY_DIR}/examples/guess_ends.klv' < /dev/null; test $? -eq 0")
+endif()

@@ -1,5 +1,7 @@
 #include "values/text_value.h"
 
+#include "host/file_names.h"
+
 #include <unistd.h>
 
 #include <cerrno>
@@ -131,7 +133,8 @@ TextValue TextValue::FromWide(const char16_t* w, int32_t n) {
 TextValue TextValue::CurrentDirectory() {
   char path[PATH_MAX + 1];
   if (getcwd(path, sizeof path) == nullptr) return TextValue();
-  return FromPath(path, 260);
+  // Programs see the Windows name: the drive letter of the folder holding it.
+  return FromPath(WindowsNameOf(path).c_str(), 260);
 }
 
 TextValue TextValue::TemporaryFileName() {

@@ -49,7 +49,7 @@ class TextValue : public SharedHandle<TextBody, TextTraits> {
   // UTF-16 into the current code page. Characters the code page cannot hold
   // are dropped (there is no default character), so the result may be shorter.
   static TextValue FromWide(const char16_t* w, int32_t n);
-  // Working directory in the code page, at most 260 bytes.
+  // Working directory as a Windows name in the code page, at most 260 bytes.
   static TextValue CurrentDirectory();
   // Creates a new empty file "KLV......" in $TMPDIR (or /tmp) and returns its
   // path; the empty text when no file can be made.

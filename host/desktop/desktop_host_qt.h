@@ -7,6 +7,8 @@
 #include <QtCore/QTimer>
 #include <QtGui/QCursor>
 #include <QtGui/QFont>
+#include <QtGui/QPainter>
+#include <QtPrintSupport/QPrinter>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QStatusBar>
@@ -20,6 +22,7 @@
 
 #include "host/cd_drive.h"
 #include "host/desktop/sdl_joysticks.h"
+#include "host/desktop/desktop_controls.h"
 #include "host/desktop/frame_surface.h"
 #include "host/desktop/key_translation.h"
 #include "host/headless/headless_host.h"
@@ -67,6 +70,7 @@ class MainWidget : public QWidget {
  private:
   void LayOutStatusBar();
   void UpdateFrameMargins();
+  bool ChildHasFocus() const;
 
   DesktopHost* host_;
   FrameSurface surface_;
@@ -99,6 +103,14 @@ class DesktopHost : public HeadlessHost {
   DisplayMetrics Display() override;
   WindowHandle ForegroundWindow() override;
   void SetForegroundWindow(WindowHandle window) override;
+  int ShowMessageBox(const MessageBoxRequest& request) override {
+    return MessageBox(request.caption, request.text, request.code_page, request.style);
+  }
+  std::optional<std::string> ShowInputDialog(const InputDialogRequest& request) override;
+  std::optional<std::string> ShowFileDialog(const FileDialogRequest& request) override;
+  std::optional<PrinterPage> BeginPrint(std::string_view document, uint32_t code_page) override;
+  void PrintPicture(const PrintedPicture& picture) override;
+  void EndPrint() override;
   int MessageBox(std::string_view caption, std::string_view text, uint32_t code_page,
                  uint32_t style) override;
 
@@ -146,11 +158,17 @@ class DesktopHost : public HeadlessHost {
   bool ChangeDisplaySettings(const DisplayMode* mode) override;
   void SetCharacterCodePage(uint32_t code_page) override { code_page_ = code_page; }
 
+  // The window objects as Qt widgets over the plain model.
+  ControlHost& Controls() override;
+
   FontHandle CreateFont(const FontRequest& request) override;
   void DeleteFont(FontHandle font) override;
   FontHandle SystemFont() override { return kSystemFont; }
   std::vector<std::string> FontFamilies() override;
 
+  // The sound card through SDL; with --audio-out a device on the real
+  // clock that writes the file instead (desktop_sound.cpp).
+  WaveDevice* WaveOut() override;
   bool JoystickCapabilities(int index, JoystickCaps* caps) override {
     return joysticks_.Capabilities(index, caps);
   }
@@ -181,6 +199,7 @@ class DesktopHost : public HeadlessHost {
 
  protected:
   uint64_t FrameTick() const override { return ticks_; }
+  void FinishAudio() override;
 
  private:
   static constexpr FontHandle kSystemFont = 1;
@@ -226,8 +245,17 @@ class DesktopHost : public HeadlessHost {
   std::map<CursorHandle, QCursor> cursors_;
   CursorHandle next_cursor_ = kRuntimeCursor + 1;
   std::map<FontHandle, QFont> fonts_;
+  // The document being printed, between BeginPrint and EndPrint.
+  std::unique_ptr<QPrinter> printer_;
+  std::unique_ptr<QPainter> print_painter_;
   FontHandle next_font_ = kSystemFont + 1;
+  std::unique_ptr<WaveDevice> sound_card_;
+  std::unique_ptr<TimelineWaveDevice> recorder_;
+  std::chrono::steady_clock::time_point audio_start_ = std::chrono::steady_clock::now();
   SdlJoysticks joysticks_;
+  std::unique_ptr<DesktopControls> controls_;
+  // The main window and its dialog windows as one picture (--window-shot).
+  void WriteWindowShot();
   CdDrive cd_drive_;
 };
 

@@ -13,6 +13,7 @@
 #include <string>
 
 #include "host/code_page.h"
+#include "host/control_host.h"
 #include "host/locale_language.h"
 #include "host/quit_signal.h"
 
@@ -82,7 +83,78 @@ int HeadlessHost::MessageBox(std::string_view caption, std::string_view text,
   return IDOK;
 }
 
+// ---- dialogs and printing ----
+
+namespace {
+
+// One line on standard error for each dialog, as a log of what the user saw.
+void TellDialog(std::string_view kind, std::string_view caption, std::string_view text,
+                uint32_t code_page) {
+  std::string line = "kolvo: " + std::string(kind) + " \"" + CodePageToUtf8(caption, code_page) +
+                     "\"";
+  if (!text.empty()) line += ": " + CodePageToUtf8(text, code_page);
+  for (size_t i = 0; i < line.size(); ++i) {
+    if (line[i] == '\r' || line[i] == '\n') line.replace(i, 1, line[i] == '\r' ? "\\r" : "\\n");
+  }
+  line += '\n';
+  std::fwrite(line.data(), 1, line.size(), stderr);
+  std::fflush(stderr);
+}
+
+}  // namespace
+
+int HeadlessHost::ShowMessageBox(const MessageBoxRequest& request) {
+  TellDialog("message box", request.caption, request.text, request.code_page);
+  // The buttons of each set, as answer numbers.
+  static constexpr int kSets[6][3] = {{1, 0, 0}, {1, 2, 0}, {3, 4, 5},
+                                      {6, 7, 2}, {6, 7, 0}, {4, 2, 0}};
+  const uint32_t set = std::min<uint32_t>(request.style & 0x0F, 5);
+  const uint32_t chosen = std::min<uint32_t>((request.style >> 8) & 0x0F, 2);
+  const std::optional<DialogAnswer> answer = input_.NextAnswer();
+  if (answer && answer->kind == DialogAnswerKind::kButton) return answer->button;
+  const int* buttons = kSets[set];
+  if (answer && answer->kind == DialogAnswerKind::kCancel) {
+    // Closing the box gives its cancel answer where it has one.
+    for (int i = 0; i < 3; ++i) {
+      if (buttons[i] == 2) return 2;
+    }
+  }
+  return buttons[chosen] != 0 ? buttons[chosen] : buttons[0];
+}
+
+std::optional<std::string> HeadlessHost::ShowInputDialog(const InputDialogRequest& request) {
+  std::string text = request.lines[0];
+  for (int i = 1; i < 3; ++i) {
+    if (!request.lines[i].empty()) text += "\r\n" + request.lines[i];
+  }
+  TellDialog("input dialog", request.caption, text, request.code_page);
+  const std::optional<DialogAnswer> answer = input_.NextAnswer();
+  if (!answer || answer->kind != DialogAnswerKind::kText) return std::nullopt;
+  return Utf8ToCodePage(answer->text, request.code_page);
+}
+
+std::optional<std::string> HeadlessHost::ShowFileDialog(const FileDialogRequest& request) {
+  TellDialog(request.save ? "save dialog" : "open dialog", request.title, request.file_name,
+             request.code_page);
+  const std::optional<DialogAnswer> answer = input_.NextAnswer();
+  if (!answer || answer->kind != DialogAnswerKind::kFile) return std::nullopt;
+  return answer->text;
+}
+
+std::optional<PrinterPage> HeadlessHost::BeginPrint(std::string_view document, uint32_t code_page) {
+  TellDialog("print dialog", document, {}, code_page);
+  const std::optional<DialogAnswer> answer = input_.NextAnswer();
+  const bool ok = answer ? answer->kind == DialogAnswerKind::kPrint : true;
+  if (!ok || !printer_.Available()) return std::nullopt;
+  return printer_.Begin();
+}
+
+void HeadlessHost::PrintPicture(const PrintedPicture& picture) { printer_.Draw(picture); }
+
+void HeadlessHost::EndPrint() { printer_.End(); }
+
 void HeadlessHost::ExitProcess(int code) {
+  FinishAudio();
   std::fflush(nullptr);
   _exit(code);
 }
@@ -103,6 +175,8 @@ void HeadlessHost::AdvanceClock() {
     }
     return;
   }
+  // A recording starts with the clock, so that the music is in it throughout.
+  if (!options_.audio_out_path.empty() && wave_device_ == nullptr) WaveOut();
   ++virtual_ticks_;
   AdvanceMusic();
   input_.Deliver(virtual_ticks_, queue_);
@@ -111,26 +185,62 @@ void HeadlessHost::AdvanceClock() {
   spawner_.ReapDetached();
 }
 
+void HeadlessHost::ApplyControlEvents() {
+  for (const ScriptEvent& event : input_.TakeControlEvents()) {
+    ControlHost& controls = Controls();
+    const WindowHandle control = controls.FindById(kNoWindow, event.object);
+    bool taken = false;
+    if (control != kNoWindow) {
+      switch (event.action) {
+        case ControlAction::kClick: taken = controls.UserClick(control); break;
+        case ControlAction::kType: taken = controls.UserType(control, event.text); break;
+        case ControlAction::kSelect: taken = controls.UserSelect(control, event.number); break;
+        case ControlAction::kCheck: taken = controls.UserCheck(control, event.number); break;
+        case ControlAction::kScroll:
+          taken = controls.UserScroll(control, event.scroll_code, event.number);
+          break;
+        case ControlAction::kFocus: taken = controls.UserFocus(control); break;
+        case ControlAction::kClose: taken = controls.UserClose(control); break;
+      }
+    }
+    if (taken) continue;
+    const std::string what =
+        control == kNoWindow
+            ? "there is no window object " + std::to_string(event.object)
+            : "window object " + std::to_string(event.object) + " (type " +
+                  std::to_string(controls.TypeOf(control)) + ") does not take \"" +
+                  ControlActionName(event.action) + "\"";
+    std::fprintf(stderr, "kolvo: input script %s, line %d: %s\n", options_.input_path.c_str(),
+                 event.line, what.c_str());
+    std::fflush(nullptr);
+    _exit(2);
+  }
+}
+
 HostMessage HeadlessHost::GetMessage() {
   HostMessage message;
   // Without a timer and without a tick limit nothing would ever arrive: the
   // loop then runs on like a program that waits for ever.
+  ApplyControlEvents();
   while (!queue_.Peek(message, 0, 0, true)) {
     if (TakeQuitRequest()) {
       queue_.Post(HostMessage{kNoWindow, WM_QUIT, 0, 0});
       continue;
     }
     AdvanceClock();
+    ApplyControlEvents();
   }
   return message;
 }
 
 bool HeadlessHost::PeekMessage(HostMessage& message, uint32_t filter_min, uint32_t filter_max,
                                bool remove) {
+  ApplyControlEvents();
   if (queue_.Peek(message, filter_min, filter_max, remove)) return true;
   const bool timer_look = filter_min == WM_TIMER && filter_max == WM_TIMER;
   if (!timer_look || (!timer_running_ && !options_.ticks.has_value())) return false;
   AdvanceClock();
+  ApplyControlEvents();
   return queue_.Peek(message, filter_min, filter_max, remove);
 }
 
@@ -202,6 +312,44 @@ LocalTime CalendarAt(int64_t milliseconds) {
   time.millisecond = static_cast<uint16_t>(millisecond);
   return time;
 }
+
+HeadlessHost* g_recording_host = nullptr;
+
+void MixMusicIntoRecording(int32_t* stereo, size_t frames, uint64_t /*first_frame*/) {
+  if (g_recording_host != nullptr) g_recording_host->RenderMusic(stereo, frames);
+}
+
+}  // namespace
+
+uint64_t HeadlessHost::VirtualAudioFrame() const { return ElapsedUnits(virtual_ticks_, kWaveOutputRate); }
+
+WaveDevice* HeadlessHost::WaveOut() {
+  if (wave_device_ == nullptr) {
+    wave_device_ = std::make_unique<TimelineWaveDevice>([this] { return VirtualAudioFrame(); });
+    if (!options_.audio_out_path.empty()) {
+      if (wave_device_->RecordTo(options_.audio_out_path)) {
+        // From now on the music is mixed into the recording, before clipping.
+        g_recording_host = this;
+        wave_device_->SetExtraSource(MixMusicIntoRecording);
+        music_recorded_ = kMusicSampleRate == kWaveOutputRate;
+        if (!music_recorded_) wave_device_->SetExtraSource(nullptr);
+      } else {
+        std::fprintf(stderr, "kolvo: cannot write the audio file %s\n",
+                     options_.audio_out_path.c_str());
+      }
+    }
+  }
+  return wave_device_.get();
+}
+
+void HeadlessHost::FinishAudio() {
+  // A run that never played still leaves its stretch of silence.
+  if (wave_device_ == nullptr && options_.audio_out_path.empty()) return;
+  WaveOut();
+  wave_device_->FinishRecording();
+}
+
+namespace {
 
 // Unset, TZ would mean the machine's own zone, which differs between
 // machines; then the zone is universal time.
@@ -286,6 +434,12 @@ LocalTime HeadlessHost::LocalTimeNow() {
 void HeadlessHost::AdvanceMusic() {
   // The music moves with virtual time, frame for frame.
   const uint64_t until = ElapsedUnits(virtual_ticks_, kMusicSampleRate);
+  if (music_recorded_) {
+    // The recording renders it into the sound output as it lays the frames.
+    wave_device_->Advance();
+    music_frames_ = until;
+    return;
+  }
   if (until > music_frames_) RenderMusic(nullptr, static_cast<size_t>(until - music_frames_));
   music_frames_ = until;
 }

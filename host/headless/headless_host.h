@@ -3,15 +3,18 @@
 // and for now the only host. Display facts are fixed so that runs repeat.
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string_view>
 #include <utility>
 #include <vector>
 
 #include "host/headless/input_script.h"
+#include "host/headless/page_printer.h"
 #include "host/headless/message_queue.h"
 #include "host/headless/process_spawn.h"
 #include "host/host.h"
+#include "host/timeline_wave_device.h"
 
 namespace kolvo {
 
@@ -62,6 +65,17 @@ class HeadlessHost : public Host {
   int MessageBox(std::string_view caption, std::string_view text, uint32_t code_page,
                  uint32_t style) override;
   [[noreturn]] void ExitProcess(int code) override;
+
+  // Dialogs take their answers from the input script, in order; each one
+  // that opens is told on standard error. Without an answer the message box
+  // gives its default button, the print dialog prints when there is a
+  // printer (--print-to), and the others are cancelled.
+  int ShowMessageBox(const MessageBoxRequest& request) override;
+  std::optional<std::string> ShowInputDialog(const InputDialogRequest& request) override;
+  std::optional<std::string> ShowFileDialog(const FileDialogRequest& request) override;
+  std::optional<PrinterPage> BeginPrint(std::string_view document, uint32_t code_page) override;
+  void PrintPicture(const PrintedPicture& picture) override;
+  void EndPrint() override;
 
   // The virtual clock: time passes only when the program waits for a message
   // with nothing queued (one tick per wait), or looks for a timer message
@@ -144,13 +158,24 @@ class HeadlessHost : public Host {
   void SetCursor(CursorHandle cursor) override;
   CursorHandle current_cursor() const { return current_cursor_; }
 
+  // The wave device plays on the virtual clock: the frame at virtual time t
+  // ms is floor(t x 22.05). With --audio-out it records the whole run.
+  WaveDevice* WaveOut() override;
+
  protected:
+  // Completes the --audio-out file (ExitProcess does it on every way out).
+  virtual void FinishAudio();
+  // The output frame the virtual clock stands at.
+  uint64_t VirtualAudioFrame() const;
   // The tick a captured frame is stamped with (--frames names files by it).
   virtual uint64_t FrameTick() const { return virtual_ticks_; }
 
  private:
   // One tick of virtual time.
   void AdvanceClock();
+  // Plays the script's window-object actions that have come due on the
+  // controls; one the controls refuse ends the process with exit code 2.
+  void ApplyControlEvents();
   int64_t UniversalNowMilliseconds() const;
   bool TickLimitReached() const;
   void AdvanceMusic();
@@ -174,6 +199,10 @@ class HeadlessHost : public Host {
   ScriptedInput input_ = StartInputScript(options_.input_path, queue_);
   CursorHandle next_cursor_ = kRuntimeCursor + 1;
   CursorHandle current_cursor_ = kArrowCursor;
+  PagePrinter printer_{options_.print_to_path, options_.print_page_width,
+                       options_.print_page_height};
+  std::unique_ptr<TimelineWaveDevice> wave_device_;
+  bool music_recorded_ = false;  // the recording renders the music
 };
 
 }  // namespace kolvo

@@ -17,7 +17,7 @@
 #include "display/display_bindings.h"
 #include "display/frame_buffer.h"
 #include "values/palette.h"
-#include "display/png_writer.h"
+#include "host/png_writer.h"
 #include "tests/functions/code_builder.h"
 #include "tests/support/value_environments.h"
 #include "values/icon_value.h"

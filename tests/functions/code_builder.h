@@ -19,6 +19,7 @@
 #include "values/icon_value.h"
 #include "values/map_value.h"
 #include "values/picture_value.h"
+#include "values/sound_value.h"
 #include "values/sprite_value.h"
 #include "values/text_value.h"
 
@@ -68,6 +69,10 @@ inline std::vector<SpriteValue>& SpriteConstants() {
   static std::vector<SpriteValue> values;
   return values;
 }
+inline std::vector<SoundValue>& SoundConstants() {
+  static std::vector<SoundValue> values;
+  return values;
+}
 inline void TextConstantRoutine(TextValue& result) { result = TextConstants()[OwnItem().p1]; }
 inline void IconConstantRoutine(IconValue& result) { result = IconConstants()[OwnItem().p1]; }
 inline void PictureConstantRoutine(PictureValue& result) {
@@ -75,6 +80,7 @@ inline void PictureConstantRoutine(PictureValue& result) {
 }
 inline void MapConstantRoutine(MapValue& result) { result = MapConstants()[OwnItem().p1]; }
 inline void SpriteConstantRoutine(SpriteValue& result) { result = SpriteConstants()[OwnItem().p1]; }
+inline void SoundConstantRoutine(SoundValue& result) { result = SoundConstants()[OwnItem().p1]; }
 
 // Probes count their evaluations; the number probe yields its p1, the logic
 // probe its p1 as a logical value, the picture probe the empty picture.
@@ -122,6 +128,7 @@ inline Element Picture(const PictureValue& v) {
 }
 inline Element Map(const MapValue& v) { return {MapConstantRoutine, Keep(MapConstants(), v)}; }
 inline Element Sprite(const SpriteValue& v) { return {SpriteConstantRoutine, Keep(SpriteConstants(), v)}; }
+inline Element Sound(const SoundValue& v) { return {SoundConstantRoutine, Keep(SoundConstants(), v)}; }
 
 // The one binding of (code, context) among `groups`; fails the test when
 // there is none.
@@ -214,6 +221,12 @@ class Code {
       return 0;
     });
   }
+  void Sound(SoundValue& result) {
+    Run([&result] {
+      EvaluateSound(result);
+      return 0;
+    });
+  }
   int32_t size() const { return static_cast<int32_t>(items_.size()) - 1; }
 
  private:
@@ -234,5 +247,10 @@ class Code {
 
 inline double EvaluateNumberElement(const Element& element) { return Code(element).Number(); }
 inline uint8_t EvaluateLogicElement(const Element& element) { return Code(element).Logic(); }
+inline SoundValue EvaluateSoundElement(const Element& element) {
+  SoundValue result;
+  Code(element).Sound(result);
+  return result;
+}
 
 }  // namespace kolvo::test

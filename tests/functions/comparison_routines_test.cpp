@@ -149,11 +149,19 @@ PictureValue NewPicture() {
   return picture;
 }
 
+SoundValue NewSound() {
+  SoundValue sound;
+  sound.Create(4);
+  std::memset(sound.MutableData(), 3, 4);
+  return sound;
+}
+
 TEST(ValueComparisons, CompareByIdentity) {
   ExpectIdentityComparison<IconValue>(240, test::Icon, NewIcon(), NewIcon());
   ExpectIdentityComparison<PictureValue>(644, test::Picture, NewPicture(), NewPicture());
   ExpectIdentityComparison<MapValue>(643, test::Map, MapValue(2, 3), MapValue(2, 3));
   ExpectIdentityComparison<SpriteValue>(645, test::Sprite, SpriteValue(2, 1), SpriteValue(2, 1));
+  ExpectIdentityComparison<SoundValue>(646, test::Sound, NewSound(), NewSound());
 }
 
 TEST(ValueComparisons, AChangedCopyIsNoLongerTheSame) {

@@ -101,7 +101,7 @@ TEST_F(BuilderCliTest, UsageErrors) {
       {"x.kls", 2, "usage: kolvo-build"},
       {"x.kls -c", 2, "-c needs a file name"},
       {"x.kls --frob", 2, "unknown option --frob"},
-      {"missing.kls -c out.klv", 1, "missing.kls: cannot read the source"},
+      {"missing.kls -c out.klv", 1, "missing.kls:1:1: cannot read the source"},
       {"--dump missing.klv", 1, "missing.klv: cannot read the file"},
   };
   for (const Case& c : cases) {

@@ -68,7 +68,7 @@ TEST(ContainerDumpTest, ListsEverySectionOfABuiltProgram) {
       ": 2.5",
       "BOOL: 1 logical values",
       "  0: true",
-      "PICTURE: 1 icons",
+      "PICTURE: 2 icons",  // a transparent entry 0 before the colour's icon
       "pixel (16,16) = 2",
       "MAP: 1 maps",
       "  0: 2 x 1 cells",

@@ -199,7 +199,13 @@ main { body { point { graph_color(#FF0000) } point { graph_color(#ff0000) }
   }
   ASSERT_EQ(icon_of.size(), 4u);
   EXPECT_EQ(icon_of[0], icon_of[1]);  // one icon per palette colour
-  ASSERT_EQ(c.icons.size(), 3u);
+  // Entry 0, the icon of the default map's cells, stays transparent: the
+  // colours' icons come after it.
+  ASSERT_EQ(c.icons.size(), 4u);
+  for (int icon : icon_of) EXPECT_NE(icon, 0);
+  std::vector<uint8_t> first(1024, 0xEE);
+  ASSERT_TRUE(Expand(first.data(), 1024, c.icons[0].data(), static_cast<int64_t>(c.icons[0].size()), 32));
+  EXPECT_EQ(first, std::vector<uint8_t>(1024, 0));
   uint8_t expected[] = {2, 2, 0, 212};
   for (size_t i = 0; i < 4; ++i) {
     std::vector<uint8_t> pixels(1024, 0xEE);
@@ -207,6 +213,17 @@ main { body { point { graph_color(#FF0000) } point { graph_color(#ff0000) }
     ASSERT_TRUE(Expand(pixels.data(), 1024, stream.data(), static_cast<int64_t>(stream.size()), 32));
     EXPECT_EQ(pixels[16 * 32 + 16], expected[i]) << i;
   }
+}
+
+TEST(ProgramAssemblerTest, AnIconOfTheProgramStaysEntryZero) {
+  ContainerSections c = Assemble(R"(
+icon face
+main { body { point { graph_color(#FF0000) } } }
+)");
+  ASSERT_EQ(c.icons.size(), 2u);  // the program's own icon, then the colour's
+  std::vector<uint8_t> pixels(1024, 0xEE);
+  ASSERT_TRUE(Expand(pixels.data(), 1024, c.icons[1].data(), static_cast<int64_t>(c.icons[1].size()), 32));
+  EXPECT_EQ(pixels[16 * 32 + 16], 2);
 }
 
 TEST(ProgramAssemblerTest, SwitchedOffGroupsCodesAndAttributes) {

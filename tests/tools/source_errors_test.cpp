@@ -20,7 +20,7 @@ const BadSource kBadSources[] = {
     {"main { body { console_write(\"abc) } }", "1:29", "unterminated text"},
     {"main { body { console_write(\"a\\q\") } }", "1:31", "unknown escape '\\q'"},
     {"main { body { return_code(1.2.3) } }", "1:30", "expected ')', found '.3'"},
-    {"// \xC3\x9F comment\nmain { body {\n  \"\xC3\x9F\" foo } }", "3:7", "unknown name 'foo'"},
+    {"// \xC3\x9F comment\nmain { body {\n  console_write(\"\xC3\x9F\") foo } }", "3:22", "unknown name 'foo'"},
     // Structure.
     {"number x", "1:9", "the program has no main function"},
     {"number x\nnumber x\nmain { body { } }", "2:1", "'x' is already defined at line 1"},
@@ -61,12 +61,12 @@ TEST(SourceErrorsTest, EachErrorHasItsPosition) {
   }
 }
 
-TEST(SourceErrorsTest, ErrorsWithoutPositionNameTheFileOnly) {
+TEST(SourceErrorsTest, ErrorsAboutTheWholeSourceStandAtItsStart) {
   try {
     CompileSourceFile(std::string(KOLVO_BINARY_DIR) + "/no/such/source.kls");
     ADD_FAILURE() << "a missing source was read";
   } catch (const BuildError& error) {
-    EXPECT_EQ(error.Describe().rfind(std::string(KOLVO_BINARY_DIR) + "/no/such/source.kls: cannot read", 0), 0u)
+    EXPECT_EQ(error.Describe().rfind(std::string(KOLVO_BINARY_DIR) + "/no/such/source.kls:1:1: cannot read", 0), 0u)
         << error.Describe();
   }
 }

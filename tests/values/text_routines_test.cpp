@@ -3,12 +3,15 @@
 #include <unistd.h>
 
 #include <climits>
+#include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "base/language.h"
 #include "program/startup.h"
 #include "base/calendar.h"
+#include "host/file_names.h"
 #include "tests/functions/code_builder.h"
 #include "tests/support/value_environments.h"
 #include "values/value_bindings.h"
@@ -308,9 +311,17 @@ TEST(TextRoutines, FixedTexts) {
   EXPECT_EQ(RunText(T(523, {})), "\r\n");
   EXPECT_EQ(RunText(T(717, {})), "");
   EXPECT_EQ(RunText(T(718, {})), "");
+  // The current directory by its Windows name: the drive of the folder
+  // holding it, then "\\" separators.
   char directory[4096];
   ASSERT_NE(getcwd(directory, sizeof directory), nullptr);
-  EXPECT_EQ(RunText(T(443, {})), directory);
+  const std::string path = std::filesystem::canonical(directory).string();
+  const std::string parent = std::filesystem::path(path).parent_path().string();
+  setenv("KOLVO_DRIVES", ("Q=" + parent).c_str(), 1);
+  ReloadDriveTable();
+  EXPECT_EQ(RunText(T(443, {})), "Q:\\" + std::filesystem::path(path).filename().string());
+  unsetenv("KOLVO_DRIVES");
+  ReloadDriveTable();
 }
 
 }  // namespace

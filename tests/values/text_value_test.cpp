@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "base/language.h"
+#include "host/file_names.h"
 #include "base/memory_manager.h"
 
 namespace kolvo {
@@ -123,15 +124,21 @@ TEST_F(TextValueTest, CurrentDirectoryIsClampedTo260Bytes) {
   for (int k = 0; k < 30; ++k) deep /= "directory" + std::to_string(k);
   std::filesystem::create_directories(deep);
 
+  // Programs see Windows names: drive T: is the base folder here.
+  setenv("KOLVO_DRIVES", ("T=" + std::filesystem::canonical(base).string()).c_str(), 1);
+  ReloadDriveTable();
   std::filesystem::current_path(base);
-  EXPECT_EQ(Str(TextValue::CurrentDirectory()), std::filesystem::current_path().string());
+  EXPECT_EQ(Str(TextValue::CurrentDirectory()), "T:\\");
 
   std::filesystem::current_path(deep);
-  std::string full = std::filesystem::current_path().string();
+  std::string full = "T:";
+  for (int k = 0; k < 30; ++k) full += "\\directory" + std::to_string(k);
   ASSERT_GT(full.size(), 260u);
   TextValue clamped = TextValue::CurrentDirectory();
   EXPECT_EQ(Str(clamped), full.substr(0, 260));
   ExpectSoundBody(clamped);
+  unsetenv("KOLVO_DRIVES");
+  ReloadDriveTable();
 
   std::filesystem::current_path(old);
   std::filesystem::remove_all(base);

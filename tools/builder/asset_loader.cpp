@@ -5,6 +5,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "tools/builder/bounded_file.h"
 #include "tools/builder/midi_import.h"
 #include "tools/builder/wav_import.h"
 
@@ -20,10 +21,11 @@ std::string AssetLoader::Resolve(const std::string& path) const {
 }
 
 std::vector<uint8_t> AssetLoader::ReadFile(SourcePos pos, const std::string& path) const {
-  std::ifstream in(Resolve(path), std::ios::binary);
-  if (!in) Fail(pos, "cannot read '" + path + "': " + std::strerror(errno));
-  std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (in.bad()) Fail(pos, "cannot read '" + path + "'");
+  std::vector<uint8_t> bytes;
+  std::string error;
+  if (!ReadRegularFile(Resolve(path), kAssetSizeCap, "assets", &bytes, &error)) {
+    Fail(pos, "cannot read '" + path + "': " + error);
+  }
   return bytes;
 }
 
@@ -31,10 +33,11 @@ const RgbaImage& AssetLoader::Png(const ImageSource& source) {
   std::string path = Resolve(source.path);
   auto it = pngs_.find(path);
   if (it != pngs_.end()) return it->second;
-  std::ifstream probe(path, std::ios::binary);
-  if (!probe) Fail(source.pos, "cannot read '" + source.path + "': " + std::strerror(errno));
-  RgbaImage image;
   std::string error;
+  if (!CheckRegularFile(path, kAssetSizeCap, "assets", &error)) {
+    Fail(source.pos, "cannot read '" + source.path + "': " + error);
+  }
+  RgbaImage image;
   if (!ReadPng(path, &image, &error)) Fail(source.pos, "'" + source.path + "' is not a readable PNG file: " + error);
   return pngs_.emplace(path, std::move(image)).first->second;
 }

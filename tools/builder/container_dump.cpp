@@ -11,6 +11,7 @@
 #include "base/little_endian.h"
 #include "base/text_scrambling.h"
 #include "values/palette.h"
+#include "tools/builder/bounded_file.h"
 #include "tools/builder/container_format.h"
 #include "tools/builder/text_encoding.h"
 #include "values/image_codec.h"
@@ -209,6 +210,8 @@ class Dumper {
     if (r.left() > 0) out_ << "  (" << r.left() << " bytes after the last block)\n";
   }
 
+  uint64_t expand_budget_ = uint64_t{1} << 28;
+
   std::string NameText(int32_t index) const {
     if (index < 0 || static_cast<size_t>(index) >= names_.size()) return "";
     return names_[static_cast<size_t>(index)];
@@ -302,7 +305,10 @@ class Dumper {
   std::string ImageSummary(const uint8_t* stream, uint32_t n, uint32_t width, uint32_t height) {
     uint64_t pixels = static_cast<uint64_t>(width) * height;
     std::string text = std::to_string(n) + " compressed bytes";
-    if (pixels == 0 || pixels > (1ull << 24)) return text + ", not expanded";
+    // Each image and all images together are expanded only up to a budget, so
+    // that the dump's time stays bounded whatever sizes a file claims.
+    if (pixels == 0 || pixels > (1ull << 24) || pixels > expand_budget_) return text + ", not expanded";
+    expand_budget_ -= pixels;
     std::vector<uint8_t> image(pixels);
     bool sound = Expand(image.data(), static_cast<int64_t>(pixels), stream, n, width);
     int transparent = 0;
@@ -335,6 +341,11 @@ class Dumper {
       if (cells * 8 > r.left()) Fail("MAP: map " + std::to_string(i) + " of " + std::to_string(w) + " x " +
                                      std::to_string(h) + " cells runs past the end of the section");
       out_ << "  " << i << ": " << w << " x " << h << " cells";
+      if (cells == 0) {
+        // Nothing to list: one line however large the other side claims to be.
+        out_ << " (no cells)\n";
+        continue;
+      }
       std::ostringstream rows;
       for (uint32_t y = 0; y < h; ++y) {
         rows << "    row " << y << ":";
@@ -459,12 +470,12 @@ bool DumpContainer(const uint8_t* data, size_t size, std::ostream& out) {
 }
 
 bool DumpFile(const std::string& path, std::ostream& out, std::ostream& err) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
-    err << path << ": cannot read the file: " << std::strerror(errno) << "\n";
+  std::vector<uint8_t> bytes;
+  std::string error;
+  if (!ReadRegularFile(path, kDumpSizeCap, "files to list", &bytes, &error)) {
+    err << path << ": cannot read the file: " << error << "\n";
     return false;
   }
-  std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   ContainerLocation where = LocateContainerInFile(bytes.data(), bytes.size());
   switch (where.source) {
     case ContainerSource::kNone:

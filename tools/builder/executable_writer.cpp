@@ -8,6 +8,7 @@
 #include <iterator>
 
 #include "base/executable_image.h"
+#include "tools/builder/bounded_file.h"
 
 namespace kolvo::builder {
 
@@ -22,13 +23,12 @@ std::string DefaultRuntimePath() {
 
 bool BuildExecutable(const std::string& runtime_path, const std::vector<uint8_t>& container,
                      std::vector<uint8_t>* executable, std::string* error) {
-  std::ifstream in(runtime_path, std::ios::binary);
-  if (!in) {
-    *error = "cannot read the runtime '" + runtime_path + "': " + std::strerror(errno) +
-             " (give its path with --runtime)";
+  std::vector<uint8_t> runtime;
+  std::string reason;
+  if (!ReadRegularFile(runtime_path, kRuntimeSizeCap, "runtimes", &runtime, &reason)) {
+    *error = "cannot read the runtime '" + runtime_path + "': " + reason + " (give its path with --runtime)";
     return false;
   }
-  std::vector<uint8_t> runtime((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   if (!MakeExecutable(runtime.data(), runtime.size(), container.data(), container.size(), executable)) {
     *error = "'" + runtime_path + "' is not a Kolvo runtime (it has no container descriptor)";
     return false;

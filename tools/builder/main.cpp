@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "tools/builder/container_dump.h"
+#include "tools/builder/element_catalogue.h"
 #include "tools/builder/executable_writer.h"
 #include "tools/builder/output_file.h"
 #include "tools/builder/program_compiler.h"
@@ -17,7 +18,11 @@ namespace {
 void Usage(std::ostream& out) {
   out << "usage: kolvo-build SOURCE.kls -c OUT.klv          write the program container\n"
          "       kolvo-build SOURCE.kls -o OUT [--runtime KOLVO]  write an executable\n"
-         "       kolvo-build --dump FILE                     list a container or executable\n";
+         "       kolvo-build --dump FILE                     list a container or executable\n"
+         "       kolvo-build --list [WORD]                   the elements whose name holds WORD:\n"
+         "                                                   code, what it does, its forms and parameters\n"
+         "       kolvo-build --elements-md                   docs/elements.md, from the element table\n"
+         "Errors are reported as file:line:column: message, up to 20 in one run.\n";
 }
 
 }  // namespace
@@ -43,6 +48,19 @@ int main(int argc, char** argv) {
       value(&runtime);
     } else if (a == "--dump") {
       value(&dump);
+    } else if (a == "--list") {
+      std::string pattern;
+      if (i + 1 < args.size() && args[i + 1].rfind("--", 0) != 0) pattern = args[++i];
+      if (WriteElementList(std::cout, pattern) == 0) {
+        std::cerr << "kolvo-build: no element or parameter name holds '" << pattern << "'";
+        if (std::optional<std::string> nearest = NearestTableName(pattern)) std::cerr << "; did you mean '" << *nearest << "'?";
+        std::cerr << "\n";
+        return 1;
+      }
+      return 0;
+    } else if (a == "--elements-md") {
+      WriteElementsMarkdown(std::cout);
+      return 0;
     } else if (a == "-h" || a == "--help") {
       Usage(std::cout);
       return 0;
@@ -73,10 +91,13 @@ int main(int argc, char** argv) {
   try {
     container = CompileSourceFile(source);
   } catch (const BuildError& error) {
-    std::cerr << error.Describe() << "\n";
+    std::cerr << error.DescribeAll() << "\n";
+    return 1;
+  } catch (const std::bad_alloc&) {
+    std::cerr << source << ":1:1: out of memory while building\n";
     return 1;
   } catch (const std::exception& error) {
-    std::cerr << source << ": " << error.what() << "\n";
+    std::cerr << source << ":1:1: " << error.what() << "\n";
     return 1;
   }
 

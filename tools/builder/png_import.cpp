@@ -60,6 +60,15 @@ bool ReadPng(const std::string& path, RgbaImage* image, std::string* error) {
     return false;
   }
   png.format = PNG_FORMAT_RGBA;
+  // libpng decodes an RGBA image of at most 4 GiB (height x row size below
+  // 2^32), which is 2^30 pixels: 32768 x 32767 is the largest such picture.
+  if (static_cast<uint64_t>(png.width) * png.height > kMaxPngPixels) {
+    *error = "it is " + std::to_string(png.width) + " x " + std::to_string(png.height) +
+             " pixels, more than the " + std::to_string(kMaxPngPixels) +
+             " pixels (32768 x 32767) that the builder reads from one PNG file";
+    png_image_free(&png);
+    return false;
+  }
   image->width = static_cast<int>(png.width);
   image->height = static_cast<int>(png.height);
   image->pixels.assign(PNG_IMAGE_SIZE(png), 0);

@@ -6,6 +6,9 @@
 
 namespace kolvo::builder {
 
+// The most pixels ReadPng decodes from one file (2^30 - 1).
+constexpr uint64_t kMaxPngPixels = (uint64_t{1} << 30) - 1;
+
 struct RgbaImage {
   int width = 0;
   int height = 0;

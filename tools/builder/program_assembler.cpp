@@ -7,6 +7,7 @@
 
 #include "base/func_codes.h"
 #include "tools/builder/asset_loader.h"
+#include "tools/builder/element_catalogue.h"
 #include "tools/builder/png_import.h"
 #include "tools/builder/text_encoding.h"
 
@@ -74,6 +75,8 @@ std::string DescribeTypes(uint16_t mask) {
   return out.empty() ? "nothing" : out;
 }
 
+struct FunctionInfo;
+
 // One item of a tree being built, with its subtree.
 struct Node {
   ProgramItem item;
@@ -83,6 +86,12 @@ struct Node {
   uint16_t types = 0;        // contexts the element can be used in
   bool builtin = false;      // a built-in element (ref_section 0) written by the author
   std::string label;         // how messages name the element
+  // What the head is, for the checks of its children.
+  enum class Use { kBuiltin, kVariable, kFunction, kNested, kListSize, kAssignable, kConstant, kBad };
+  Use use = Use::kBuiltin;
+  CodeType value_type = CodeType::kNumber;  // kVariable, kAssignable: the type assigned
+  bool switched_off = false;
+  FunctionInfo* callee = nullptr;           // kFunction
 };
 
 struct FunctionInfo;
@@ -138,22 +147,37 @@ class Assembler {
       : program_(program), assets_(program.file_name, program.base_dir) {}
 
   ContainerSections Run() {
-    out_.scrambled = program_.scrambled;
-    SetUpLanguages();
-    CollectGlobalNames();
-    LoadGlobalIcons();
-    BuildLocalSection();
-    BuildGlobalSection();
-    BuildProgramSection();
-    for (auto& [local_item, fn] : pending_body_links_) out_.local[local_item].data_index = fn->program_root;
-    FillImports();
-    EncodeTexts();
+    try {
+      try {
+        out_.scrambled = program_.scrambled;
+        SetUpLanguages();
+        CollectGlobalNames();
+        LoadGlobalIcons();
+        BuildLocalSection();
+        BuildGlobalSection();
+        BuildProgramSection();
+        if (errors_.empty()) {
+          for (auto& [local_item, fn] : pending_body_links_) out_.local[local_item].data_index = fn->program_root;
+          FillImports();
+          EncodeTexts();
+        }
+      } catch (const BuildError& error) {
+        if (!error.further().empty()) throw;
+        errors_.Add(error);
+      }
+    } catch (const ErrorList::Full&) {
+    }
+    errors_.ThrowIfAny();
     return std::move(out_);
   }
 
  private:
   [[noreturn]] void Fail(SourcePos pos, const std::string& message) const {
     throw BuildError(program_.file_name, pos, message);
+  }
+  // An error that does not stop the run: the checks go on to find the next.
+  void Report(SourcePos pos, const std::string& message) {
+    errors_.Add(BuildError(program_.file_name, pos, message));
   }
 
   // ---- texts -----------------------------------------------------------------
@@ -166,6 +190,10 @@ class Assembler {
   void SetUpLanguages() {
     languages_ = program_.languages;
     if (languages_.empty()) languages_.push_back(LanguageSetting{{}, "en", 9, 1252});
+    for (const LanguageSetting& language : languages_) {
+      std::string bytes, error;
+      if (!EncodeInCodePage("", language.code_page, &bytes, &error)) Fail(language.pos, error);
+    }
   }
 
   int AddText(const TextLiteral& literal) {
@@ -201,7 +229,9 @@ class Assembler {
       for (const TextEntry& entry : texts_) {
         std::string bytes, error;
         if (entry.blocks[b] && !EncodeInCodePage(*entry.blocks[b], block.code_page, &bytes, &error)) {
-          Fail(entry.pos, error + " (language '" + languages_[b].tag + "')");
+          // Texts the builder makes (names, the caption from the file name)
+          // have no place of their own: the start of the source stands for them.
+          Fail(entry.pos.line > 0 ? entry.pos : SourcePos{1, 1}, error + " (language '" + languages_[b].tag + "')");
         }
         block.texts.push_back(std::move(bytes));
       }
@@ -407,6 +437,11 @@ class Assembler {
     }
     auto it = color_icons_.find(index);
     if (it != color_icons_.end()) return it->second;
+    if (out_.icons.empty()) {
+      // Entry 0 is the icon of every cell of the default map: a colour's icon
+      // there would fill the window with that colour, so it stays transparent.
+      out_.icons.push_back(CompressImage(std::vector<uint8_t>(1024, 0), 32));
+    }
     out_.icons.push_back(CompressImage(std::vector<uint8_t>(1024, index), 32));
     int record = static_cast<int>(out_.icons.size() - 1);
     color_icons_[index] = record;
@@ -623,8 +658,8 @@ class Assembler {
 
   void BuildBody(FunctionInfo* fn) {
     Node root = Item(kCodeFunction);
-    for (const ElementNode& e : fn->def->body) root.children.push_back(Element(e, fn, nullptr));
-    CheckBlock(root, "the function body");
+    for (const ElementNode& e : fn->def->body) root.children.push_back(GuardedElement(e, fn, nullptr));
+    for (const Node& child : root.children) Check(child, CodeType::kCommand, "the function body", "", true);
     fn->program_root = static_cast<int>(out_.program.size());
     LayRoot(out_.program, root);
     for (FunctionInfo* nested : fn->nested) BuildBody(nested);
@@ -666,18 +701,21 @@ class Assembler {
       case ElementNode::Kind::kNumber:
         n = Item(kCodeNumber);
         n.children = Digits(e.pos, e.name);
+        n.use = Node::Use::kConstant;
         n.types = Bit(CodeType::kNumber);
         n.label = "the number " + e.name;
         break;
       case ElementNode::Kind::kText:
         n = Item(kCodeTextConstant);
         n.item.name_index = AddText(e.text);
+        n.use = Node::Use::kConstant;
         n.types = Bit(CodeType::kText);
         n.label = "a text constant";
         break;
       case ElementNode::Kind::kColor:
         n = Item(kCodeColor);
         n.item.icon_index = ColorIcon(e.pos, e.color);
+        n.use = Node::Use::kConstant;
         n.types = Bit(CodeType::kNumber);
         n.label = "the colour #" + e.color;
         break;
@@ -695,6 +733,8 @@ class Assembler {
           }
           n = Reference(s, property->code);
           n.types = property->types;
+          n.use = property->code == 253 ? Node::Use::kListSize : Node::Use::kAssignable;
+          n.value_type = (property->types & Bit(CodeType::kLogic)) ? CodeType::kLogic : CodeType::kNumber;
           n.label = e.name + "." + e.part;
           break;
         }
@@ -704,6 +744,8 @@ class Assembler {
         int code = e.part == "size" ? kCodeListSize : e.part == "index" ? kCodeListIndex : kCodeListStep;
         n = Reference(s, code);
         n.types = e.part == "size" ? Bit(CodeType::kNumber) : Bit(CodeType::kNumber) | Bit(CodeType::kCommand);
+        n.use = e.part == "size" ? Node::Use::kListSize : Node::Use::kAssignable;
+        n.value_type = CodeType::kNumber;
         n.label = e.name + "." + e.part;
         break;
       }
@@ -722,30 +764,63 @@ class Assembler {
         if (!s) s = Lookup(e.name, fn);
         if (s) {
           n = UseOf(s, e, child_callee);
-        } else if (const FuncCodeInfo* info = FindFuncCodeByName(e.name)) {
+        } else if (const FuncCodeInfo* info = FindElementByName(e.name)) {
           n = Builtin(*info);
         } else if (tiles_.count(e.name)) {
           Fail(e.pos, "'" + e.name + "' is a tile, which is data only; use an icon variable in expressions");
         } else {
-          Fail(e.pos, "unknown name '" + e.name + "'");
+          Fail(e.pos, "unknown name '" + e.name + "'" + Suggestion(e.name, fn));
         }
         break;
       }
     }
     n.pos = e.pos;
+    n.switched_off = e.switched_off;
     if (e.switched_off) n.item.flags |= kItemSwitchedOff;
     if (e.name_attr) {
       if (e.kind == ElementNode::Kind::kText) Fail(e.name_attr->pos, "a text constant's name is its text");
       n.item.name_index = AddText(*e.name_attr);
     }
     if (e.icon_attr) n.item.icon_index = IconByName(e.icon_attr_pos, *e.icon_attr);
-    for (const ElementNode& child : e.children) n.children.push_back(Element(child, fn, child_callee));
     if (!e.children.empty() && (e.kind == ElementNode::Kind::kNumber || e.kind == ElementNode::Kind::kColor ||
                                 e.kind == ElementNode::Kind::kText)) {
       Fail(e.children[0].pos, "a constant has no children");
     }
-    CheckChildren(n, e);
+    if (n.use == Node::Use::kFunction) n.callee = child_callee;
+    for (const ElementNode& child : e.children) n.children.push_back(GuardedElement(child, fn, child_callee));
     return n;
+  }
+
+  // An element whose error is reported and which then stands as a
+  // placeholder, so that the elements around it are still checked.
+  Node GuardedElement(const ElementNode& e, FunctionInfo* fn, FunctionInfo* callee) {
+    try {
+      return Element(e, fn, callee);
+    } catch (const BuildError& error) {
+      errors_.Add(error);
+      Node bad;
+      bad.pos = e.pos;
+      bad.use = Node::Use::kBad;
+      bad.types = 0xFFFF;
+      return bad;
+    }
+  }
+
+  std::string Suggestion(const std::string& name, FunctionInfo* fn) {
+    std::vector<std::string> candidates;
+    for (const FuncCodeInfo& info : AllFuncCodes()) {
+      if (info.IsElement() || info.IsParameter()) candidates.emplace_back(info.name);
+    }
+    for (const auto& [symbol_name, symbol] : fn->top->locals) candidates.push_back(symbol_name);
+    for (const auto& [symbol_name, symbol] : globals_) candidates.push_back(symbol_name);
+    std::optional<std::string> nearest = NearestName(name, candidates);
+    if (!nearest) return "";
+    std::string text = "; did you mean '" + *nearest + "'?";
+    if (const FuncCodeInfo* info = FindFuncCodeByName(*nearest)) {
+      if (info->IsParameter() && !info->IsElement()) text += " (a parameter of " + ParameterUsers(info->code) + ")";
+      if (!info->Layouts().empty()) text += " (" + ElementForm(*info, info->Layouts()[0]) + ")";
+    }
+    return text;
   }
 
   Node Builtin(const FuncCodeInfo& info) {
@@ -762,6 +837,8 @@ class Assembler {
       case Symbol::Kind::kVariable:
         n = Reference(s, VariableCode(s->type));
         n.types = Bit(ContextOf(s->type)) | Bit(CodeType::kCommand);
+        n.use = Node::Use::kVariable;
+        n.value_type = ContextOf(s->type);
         n.label = std::string(ValueTypeName(s->type)) + " variable '" + s->name + "'";
         break;
       case Symbol::Kind::kList:
@@ -769,6 +846,7 @@ class Assembler {
       case Symbol::Kind::kFunction:
         n = Reference(s, kCodeFunction);
         n.types = Bit(CodeType::kCommand);
+        n.use = Node::Use::kFunction;
         if (s->function->output) n.types |= Bit(ContextOf(*s->function->output));
         n.label = "function '" + s->name + "'";
         child_callee = s->function;
@@ -777,66 +855,210 @@ class Assembler {
         n = Reference(s, kCodeFunction);
         n.types = Bit(CodeType::kCommand);
         n.label = "nested function '" + s->name + "'";
+        n.use = Node::Use::kNested;
         if (!e.children.empty()) Fail(e.children[0].pos, "a nested function takes no arguments");
         break;
     }
     return n;
   }
 
-  // The children of a block or a command list must be commands; groups are looked through.
-  void CheckBlock(const Node& block, const std::string& what) {
-    for (const Node& child : block.children) {
-      if (child.builtin && child.item.func_code == kCodeGroup) {
-        CheckBlock(child, what);
-      } else if (!(child.types & Bit(CodeType::kCommand))) {
-        throw BuildError(program_.file_name, child.pos,
-                         what + " holds commands; " + child.label + " gives " + DescribeTypes(child.types));
+  // ---- checks ------------------------------------------------------------------
+  //
+  // Each element is checked against the table in the context its parent gives
+  // it: everything the runtime would silently drop or ignore is an error here.
+
+  static std::string WithForm(const std::string& form) { return form.empty() ? "" : "; the form is " + form; }
+
+  void Check(const Node& n, CodeType context, const std::string& where, const std::string& form, bool in_list) {
+    if (n.use == Node::Use::kBad || n.switched_off) return;
+    if (n.use == Node::Use::kBuiltin && n.item.func_code == kCodeGroup) {
+      if (!in_list) {
+        Report(n.pos, "a group stands among commands or operands of a list; " + where + " takes one " +
+                          std::string(CodeTypeName(context)) + " value" + WithForm(form));
+        return;
       }
+      for (const Node& child : n.children) Check(child, context, where, form, true);
+      return;
     }
-  }
-
-  void CheckValue(const Node& value, CodeType wanted, const std::string& what) {
-    if (!(value.types & Bit(wanted))) {
-      Fail(value.pos, what + " takes a " + std::string(CodeTypeName(wanted)) + " value; " + value.label + " gives " +
-                          DescribeTypes(value.types));
-    }
-  }
-
-  void CheckChildren(const Node& n, const ElementNode& e) {
-    (void)e;
-    if (!n.builtin) {
-      // A variable use with a child assigns it, an argument gives the callee's variable its value.
-      if (n.item.ref_section != 0 && n.item.func_code != kCodeFunction && !n.children.empty() &&
-          n.item.func_code != kCodeListSize) {
-        CodeType type = CodeType::kNumber;
-        for (int t = 1; t < kCodeTypeCount; ++t) {
-          if (n.types & Bit(static_cast<CodeType>(t))) type = static_cast<CodeType>(t);
-        }
-        CheckValue(n.children[0], type, "assigning " + n.label);
+    if (!(n.types & Bit(context))) {
+      std::string message = context == CodeType::kCommand
+                                ? where + " holds commands; " + n.label + " gives " + DescribeTypes(n.types)
+                                : where + " takes a " + std::string(CodeTypeName(context)) + " value; " + n.label +
+                                      " gives " + DescribeTypes(n.types);
+      const FuncCodeInfo* info = n.use == Node::Use::kBuiltin ? FindFuncCode(n.item.func_code) : nullptr;
+      if (info && info->IsParameter() && !info->IsElement()) {
+        message += " (it is a named parameter of " + ParameterUsers(info->code) + ")";
+      }
+      Report(n.pos, message + WithForm(form));
+      // Its own operands are still checked, in the first context it has.
+      if (n.use == Node::Use::kBuiltin && info && !info->Layouts().empty()) {
+        CheckBuiltin(n, info->Layouts()[info->Layouts().size() > 1 ? 1 : 0].context);
       }
       return;
     }
+    switch (n.use) {
+      case Node::Use::kVariable:
+      case Node::Use::kAssignable:
+        if (context == CodeType::kCommand) {
+          if (n.children.empty()) {
+            Report(n.pos, "assigning " + n.label + " needs a value, as in NAME(" +
+                              std::string(CodeTypeName(n.value_type)) + ")");
+          } else {
+            TooMany(n, 1, "assigning " + n.label + " takes one value");
+            Check(n.children[0], n.value_type, "assigning " + n.label, "", false);
+          }
+        } else {
+          TooMany(n, 0, "reading " + n.label + " takes no operand (a value is assigned by a command)");
+        }
+        return;
+      case Node::Use::kListSize:
+      case Node::Use::kNested:
+        TooMany(n, 0, n.label + " takes no operand");
+        return;
+      case Node::Use::kFunction:
+        for (const Node& argument : n.children) {
+          if (argument.use != Node::Use::kVariable) continue;
+          if (argument.children.empty()) {
+            Report(argument.pos, "the argument " + argument.label + " of " + n.label + " needs its value, as in NAME(" +
+                                     std::string(CodeTypeName(argument.value_type)) + ")");
+            continue;
+          }
+          TooMany(argument, 1, "the argument " + argument.label + " takes one value");
+          Check(argument.children[0], argument.value_type, "the argument " + argument.label + " of " + n.label, "",
+                false);
+        }
+        return;
+      case Node::Use::kConstant:
+      case Node::Use::kBad:
+        return;
+      case Node::Use::kBuiltin:
+        CheckBuiltin(n, context);
+        return;
+    }
+  }
+
+  // Reports the children past the first `allowed`.
+  void TooMany(const Node& n, size_t allowed, const std::string& message) {
+    if (n.children.size() > allowed) Report(n.children[allowed].pos, "too many operands: " + message);
+  }
+
+  std::string ParameterUsers(int code) const {
+    std::string users;
+    for (const FuncCodeInfo& info : AllFuncCodes()) {
+      bool uses = false;
+      for (const FuncLayout& layout : info.Layouts()) uses = uses || FindParameter(layout, code);
+      if (!uses) continue;
+      if (!users.empty()) users += ", ";
+      users += "'" + std::string(info.name) + "'";
+    }
+    return users.empty() ? "no element" : users;
+  }
+
+  static bool IsParameterNode(const Node& n) {
+    if (n.use != Node::Use::kBuiltin) return false;
+    const FuncCodeInfo* info = FindFuncCode(n.item.func_code);
+    return info && info->IsParameter() && !info->IsElement() && !info->IsStructure();
+  }
+
+  void CheckBuiltin(const Node& n, CodeType context) {
     const FuncCodeInfo* info = FindFuncCode(n.item.func_code);
     if (!info) return;
-    if (info->code == kCodeGroup) return;
+    const FuncLayout* layout = info->LayoutIn(context);
+    if (!layout) return;
+    const std::string name = "'" + std::string(info->name) + "'";
+    const std::string form = ElementForm(*info, *layout);
+    std::vector<const Node*> operands;
+    std::vector<int> seen_parameters;
+    bool has_bad = false;
     for (const Node& child : n.children) {
-      if (!child.builtin) continue;
-      const FuncParameter* parameter = nullptr;
-      for (const FuncLayout& layout : info->Layouts()) {
-        if (!parameter) parameter = FindParameter(layout, child.item.func_code);
-      }
-      const FuncCodeInfo* child_info = FindFuncCode(child.item.func_code);
-      std::string what = child.label + " of '" + std::string(info->name) + "'";
-      if (parameter) {
-        if (parameter->type == CodeType::kCommand) {
-          CheckBlock(child, what);
-        } else if (!child.children.empty()) {
-          CheckValue(child.children[0], parameter->type, what);
+      if (!IsParameterNode(child)) {
+        if (child.use == Node::Use::kBad) {
+          // Reported already; whether it was meant as an operand is unknown.
+          has_bad = true;
+        } else if (!child.switched_off) {
+          operands.push_back(&child);
         }
-      } else if (child_info && child_info->IsParameter() && !child_info->IsElement() && !child_info->IsStructure() &&
-                 !info->Layouts().empty()) {
-        Fail(child.pos, child.label + " is not a parameter of '" + std::string(info->name) + "'");
+        continue;
       }
+      const FuncParameter* parameter = FindParameter(*layout, child.item.func_code);
+      if (!parameter) {
+        std::vector<std::string> names;
+        for (const FuncParameter& p : layout->Parameters()) names.emplace_back(FindFuncCode(p.code)->name);
+        std::string message = child.label + " is not a parameter of " + name;
+        if (std::optional<std::string> nearest = NearestName(FindFuncCode(child.item.func_code)->name, names)) {
+          message += "; did you mean '" + *nearest + "'?";
+        }
+        Report(child.pos, message + WithForm(form));
+        continue;
+      }
+      if (std::find(seen_parameters.begin(), seen_parameters.end(), parameter->code) != seen_parameters.end()) {
+        Report(child.pos, "a second " + child.label + " of " + name + "; only the first counts");
+        continue;
+      }
+      seen_parameters.push_back(parameter->code);
+      const std::string what = child.label + " of " + name;
+      if (parameter->type == CodeType::kCommand) {
+        for (const Node& command : child.children) Check(command, CodeType::kCommand, what, "", true);
+      } else if (child.children.empty()) {
+        Report(child.pos, what + " needs a value: " + ParameterForm(*parameter));
+      } else {
+        TooMany(child, 1, child.label + " takes one value: " + ParameterForm(*parameter));
+        Check(child.children[0], parameter->type, what, ParameterForm(*parameter), false);
+      }
+    }
+    const std::string operand_of = "the operand of " + name;
+    if (has_bad) {
+      for (const Node* operand : operands) Check(*operand, layout->operand_type, operand_of, form, true);
+      return;
+    }
+    switch (layout->kind) {
+      case LayoutKind::kNone:
+      case LayoutKind::kConstant:
+      case LayoutKind::kColorConstant:
+        if (!operands.empty()) {
+          Report(operands[0]->pos, "too many operands: " + name + " takes none" +
+                                       (layout->parameter_count > 0 ? ", only named parameters" : "") + WithForm(form));
+        }
+        return;
+      case LayoutKind::kOperand:
+        if (operands.empty()) {
+          Report(n.pos, name + " needs an operand" + WithForm(form));
+          return;
+        }
+        if (operands.size() > 1) Report(operands[1]->pos, "too many operands: " + name + " takes one" + WithForm(form));
+        Check(*operands[0], layout->operand_type, operand_of, form, false);
+        return;
+      case LayoutKind::kOptionalOperand:
+        if (operands.size() > 1) {
+          Report(operands[1]->pos, "too many operands: " + name + " takes at most one" + WithForm(form));
+        }
+        if (!operands.empty()) Check(*operands[0], layout->operand_type, operand_of, form, false);
+        return;
+      case LayoutKind::kOperandList:
+        if (operands.empty()) {
+          Report(n.pos, name + " needs at least one operand" + WithForm(form));
+          return;
+        }
+        for (const Node* operand : operands) Check(*operand, layout->operand_type, "an operand of " + name, form, true);
+        return;
+      case LayoutKind::kVariableRead:
+      case LayoutKind::kVariableAssign:
+      case LayoutKind::kCall:
+        Report(n.pos, name + " is written as the name of a variable or a function");
+        return;
+      case LayoutKind::kCase:
+        // The selector and the values may be of any comparable type; the
+        // branches hold commands.
+        for (const Node& part : n.children) {
+          if (part.use != Node::Use::kBuiltin || (part.item.func_code != 13 && part.item.func_code != 15)) continue;
+          for (const Node& command : part.children) {
+            if (command.use == Node::Use::kBuiltin && command.item.func_code == 14) continue;
+            Check(command, CodeType::kCommand, "a branch of 'case'", "", true);
+          }
+        }
+        return;
+      case LayoutKind::kTextNumber:
+        return;
     }
   }
 
@@ -898,6 +1120,7 @@ class Assembler {
   std::map<uint8_t, int> color_icons_;
   std::vector<std::pair<int, FunctionInfo*>> pending_body_links_;
   std::vector<PendingRef> pending_refs_;
+  ErrorList errors_;
 };
 
 }  // namespace

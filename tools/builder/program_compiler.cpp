@@ -5,6 +5,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "tools/builder/bounded_file.h"
 #include "tools/builder/container_format.h"
 #include "tools/builder/program_assembler.h"
 #include "tools/builder/source_parser.h"
@@ -19,9 +20,13 @@ std::vector<uint8_t> CompileSource(std::string_view source, const std::string& f
 }
 
 std::vector<uint8_t> CompileSourceFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) throw BuildError(path, {}, std::string("cannot read the source: ") + std::strerror(errno));
-  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::vector<uint8_t> bytes;
+  std::string error;
+  if (!ReadRegularFile(path, kSourceSizeCap, "sources", &bytes, &error)) {
+    // Line 1, column 1: a message about the source as a whole is located at its start.
+    throw BuildError(path, {1, 1}, "cannot read the source: " + error);
+  }
+  std::string text(bytes.begin(), bytes.end());
   size_t slash = path.find_last_of('/');
   std::string base_dir = slash == std::string::npos ? "." : path.substr(0, slash == 0 ? 1 : slash);
   return CompileSource(text, path, base_dir);

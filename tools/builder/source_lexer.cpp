@@ -181,7 +181,9 @@ class Lexer {
       SourcePos escape_pos{line_, column_};
       Advance();
       char e = Peek();
-      if (at_ >= src_.size()) Fail(pos, "unterminated text");
+      if (at_ >= src_.size() || e == '\n' || e == '\r') {
+        Fail(escape_pos, "a backslash at the end of the line: a text stays on one line (write \\r\\n for a line end)");
+      }
       Advance();
       switch (e) {
         case 'n': text += '\n'; break;
@@ -213,6 +215,7 @@ class Lexer {
           break;
         }
         default:
+          if (static_cast<unsigned char>(e) < 0x20) Fail(escape_pos, "unknown escape (a backslash before byte " + std::to_string(static_cast<unsigned char>(e)) + ")");
           Fail(escape_pos, std::string("unknown escape '\\") + e + "'");
       }
     }

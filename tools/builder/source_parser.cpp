@@ -2,7 +2,9 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <algorithm>
 #include <map>
+#include <optional>
 
 #include "tools/builder/source_lexer.h"
 
@@ -56,7 +58,115 @@ class Parser {
   ProgramSource Run() {
     ProgramSource program;
     program.file_name = file_;
-    while (Peek().kind != TokenKind::kEnd) {
+    MatchBrackets();
+    try {
+      while (Peek().kind != TokenKind::kEnd) {
+        const size_t start = at_;
+        try {
+          ParseDefinition(program);
+        } catch (const BuildError& error) {
+          errors_.Add(error);
+          SkipToNextDefinition(start);
+        }
+      }
+      if (!program.main && errors_.empty()) Fail(Peek().pos, "the program has no main function");
+    } catch (const ErrorList::Full&) {
+    }
+    errors_.ThrowIfAny();
+    return program;
+  }
+
+ private:
+  // Deeper nesting than this is refused where it is reached, so that no input
+  // can overflow the stack of the recursive parse and of the passes after it.
+  static constexpr int kMaxNesting = 1000;
+
+  struct DepthGuard {
+    DepthGuard(Parser& parser, SourcePos pos) : parser_(parser) {
+      if (++parser_.depth_ > kMaxNesting) {
+        --parser_.depth_;
+        parser_.Fail(pos, "nested more than " + std::to_string(kMaxNesting) + " levels deep");
+      }
+    }
+    ~DepthGuard() { --parser_.depth_; }
+    Parser& parser_;
+  };
+
+  // Pairs every bracket with its partner before parsing, so that a bracket
+  // left open is reported where it opens, not at the end of the file.
+  void MatchBrackets() {
+    partner_.assign(tokens_.size(), 0);
+    std::vector<size_t> open;
+    auto closer_of = [](const std::string& text) {
+      return text == "(" ? ")" : text == "{" ? "}" : "]";
+    };
+    // A block whose closing brace stands at another indentation than the
+    // line that opened it is where a closing brace is most likely missing.
+    auto indent_of_line = [this](size_t i) {
+      int line = tokens_[i].pos.line;
+      size_t first = i;
+      while (first > 0 && tokens_[first - 1].pos.line == line) --first;
+      return tokens_[first].pos.column;
+    };
+    auto first_on_line = [this](size_t i) { return i == 0 || tokens_[i - 1].pos.line != tokens_[i].pos.line; };
+    std::optional<size_t> suspect;
+    for (size_t i = 0; i < tokens_.size(); ++i) {
+      const Token& t = tokens_[i];
+      if (t.kind != TokenKind::kPunct) continue;
+      if (t.text == "(" || t.text == "{" || t.text == "[") {
+        open.push_back(i);
+      } else if (t.text == ")" || t.text == "}" || t.text == "]") {
+        if (open.empty()) Fail(t.pos, "'" + t.text + "' closes nothing");
+        size_t opener = open.back();
+        if (closer_of(tokens_[opener].text) != t.text) {
+          Fail(tokens_[opener].pos, "'" + tokens_[opener].text + "' is not closed (found '" + t.text + "' at line " +
+                                        std::to_string(t.pos.line) + ")");
+        }
+        open.pop_back();
+        partner_[opener] = i;
+        partner_[i] = opener;
+        if (!suspect && t.text == "}" && first_on_line(i) && tokens_[opener].pos.line != t.pos.line &&
+            indent_of_line(opener) != t.pos.column) {
+          suspect = opener;
+        }
+      }
+    }
+    if (!open.empty()) {
+      size_t opener = suspect ? *suspect : open.back();
+      Fail(tokens_[opener].pos, "'" + tokens_[opener].text + "' is never closed");
+    }
+  }
+
+  // After an error in a definition: on to the next line that starts with a
+  // definition at the top level, stepping over bracketed parts whole.
+  void SkipToNextDefinition(size_t start) {
+    int depth = BracketStep(start);
+    size_t i = start + 1;
+    while (i < tokens_.size() && tokens_[i].kind != TokenKind::kEnd) {
+      const Token& t = tokens_[i];
+      bool line_start = tokens_[i - 1].pos.line != t.pos.line;
+      if (depth <= 0 && line_start && t.pos.column == 1 && IsDefinitionStart(t)) break;
+      depth += BracketStep(i);
+      ++i;
+    }
+    at_ = std::min(i, tokens_.size() - 1);
+  }
+
+  int BracketStep(size_t i) const {
+    const Token& t = tokens_[i];
+    if (t.kind != TokenKind::kPunct) return 0;
+    if (t.text == "(" || t.text == "{" || t.text == "[") return 1;
+    if (t.text == ")" || t.text == "}" || t.text == "]") return -1;
+    return 0;
+  }
+
+  static bool IsDefinitionStart(const Token& t) {
+    return t.IsWord("program") || t.IsWord("main") || t.IsWord("function") || t.IsWord("list") ||
+           t.IsWord("tile") || TypeKeyword(t).has_value();
+  }
+
+  void ParseDefinition(ProgramSource& program) {
+    {
       const Token& t = Peek();
       if (t.IsWord("program")) {
         Next();
@@ -95,11 +205,8 @@ class Parser {
         Fail(t.pos, "expected a definition (a type, list, tile, function, main or program), found " + Describe(t));
       }
     }
-    if (!program.main) Fail(Peek().pos, "the program has no main function");
-    return program;
   }
 
- private:
   const Token& Peek(size_t ahead = 0) const {
     size_t i = std::min(at_ + ahead, tokens_.size() - 1);
     return tokens_[i];
@@ -376,6 +483,7 @@ class Parser {
   }
 
   std::shared_ptr<FunctionDef> ParseFunction(bool nested) {
+    DepthGuard guard(*this, Peek().pos);
     auto fn = std::make_shared<FunctionDef>();
     fn->pos = Next().pos;
     fn->nested = nested;
@@ -408,8 +516,18 @@ class Parser {
         if (has_body) Fail(t.pos, "a second body");
         has_body = true;
         Next();
+        const size_t open = at_;
         ExpectPunct("{");
-        while (!AcceptPunct("}")) fn.body.push_back(ParseElement());
+        while (!AcceptPunct("}")) {
+          try {
+            fn.body.push_back(ParseElement());
+          } catch (const BuildError& error) {
+            // The brackets are balanced: go on after the body, so that the
+            // errors of other functions are found in the same run.
+            errors_.Add(error);
+            at_ = partner_[open];
+          }
+        }
       } else if (t.IsWord("function")) {
         LocalDef def;
         def.function = ParseFunction(true);
@@ -429,11 +547,17 @@ class Parser {
   }
 
   ElementNode ParseElement() {
+    DepthGuard guard(*this, Peek().pos);
     ElementNode node;
     node.pos = Peek().pos;
     if (AcceptPunct("~")) node.switched_off = true;
     const Token& head = Peek();
-    switch (head.kind) {
+    if (head.IsPunct("=")) {
+      // The operator name "=" (equal), which the lexer gives as punctuation.
+      Next();
+      node.kind = ElementNode::Kind::kName;
+      node.name = "=";
+    } else switch (head.kind) {
       case TokenKind::kIdentifier:
         Next();
         node.kind = ElementNode::Kind::kName;
@@ -455,8 +579,8 @@ class Parser {
         break;
       case TokenKind::kCode: {
         Next();
+        if (head.text.size() > 9) Fail(head.pos, "FuncCode @" + head.text + " is out of range (at most 9 digits)");
         long code = std::strtol(head.text.c_str(), nullptr, 10);
-        if (head.text.size() > 9 || code > INT32_MAX) Fail(head.pos, "FuncCode out of range");
         node.kind = ElementNode::Kind::kCode;
         node.code = static_cast<int>(code);
         break;
@@ -513,6 +637,9 @@ class Parser {
   std::vector<Token> tokens_;
   const std::string& file_;
   size_t at_ = 0;
+  int depth_ = 0;
+  std::vector<size_t> partner_;  // the matching bracket of each bracket token
+  ErrorList errors_;
 };
 
 }  // namespace

@@ -1,0 +1,92 @@
+// The element routines of the message box, the input dialog, the open and
+// save dialogs and printing.
+#include <string>
+
+#include "base/code.h"
+#include "base/language.h"
+#include "base/number_conversion.h"
+#include "host/host.h"
+#include "system/dialog_bindings.h"
+#include "system/dialogs.h"
+#include "system/printing.h"
+#include "values/picture_value.h"
+#include "values/text_value.h"
+
+namespace kolvo {
+namespace {
+
+constexpr CodeType kC = CodeType::kCommand;
+constexpr CodeType kN = CodeType::kNumber;
+constexpr CodeType kL = CodeType::kLogic;
+constexpr CodeType kT = CodeType::kText;
+constexpr Routine kNone{};
+
+std::string Bytes(const TextValue& text) {
+  return std::string(text.CStr(), static_cast<size_t>(text.Length()));
+}
+
+std::string EvaluateBytes() {
+  TextValue text;
+  EvaluateText(text);
+  return Bytes(text);
+}
+
+TextValue ToText(const std::string& bytes) {
+  return TextValue::FromBytes(bytes.data(), static_cast<int32_t>(bytes.size()));
+}
+
+double MessageBoxRoutine() {
+  MessageBoxRequest request;
+  request.caption = std::string(CaptionBeforeCr(EvaluateBytes()));
+  request.text = EvaluateBytes();
+  const int32_t icon = NumberToInt(EvaluateNumber());
+  const int32_t buttons = NumberToInt(EvaluateNumber());
+  const int32_t default_button = NumberToInt(EvaluateNumber());
+  request.style = MessageBoxStyle(icon, buttons, default_button);
+  request.code_page = Language.code_page;
+  ModalBox modal;
+  return CurrentHost().ShowMessageBox(request);
+}
+
+void MessageBoxCommand() { MessageBoxRoutine(); }
+
+void InputDialogRoutine(TextValue& result) {
+  InputDialogRequest request;
+  request.caption = EvaluateBytes();
+  for (std::string& line : request.lines) line = EvaluateBytes();
+  request.initial_text = EvaluateBytes();
+  request.cancel_text = std::string(LanguageTable[Language.current_index].cancel_text);
+  request.code_page = Language.code_page;
+  std::optional<std::string> answer;
+  {
+    ModalBox modal;
+    answer = CurrentHost().ShowInputDialog(request);
+  }
+  result = answer ? ToText(*answer) : TextValue();
+}
+
+void PrintCommand() {
+  PictureValue picture;
+  EvaluatePicture(picture);
+  PrintPicture(picture);
+}
+
+uint8_t PrintRoutine() {
+  PictureValue picture;
+  EvaluatePicture(picture);
+  return PrintPicture(picture) ? 1 : 0;
+}
+
+constexpr RoutineBinding kBindings[] = {
+    {517, kC, Routine(MessageBoxCommand), kNone},
+    {517, kN, Routine(MessageBoxRoutine), kNone},
+    {524, kT, Routine(InputDialogRoutine), kNone},
+    {955, kC, Routine(PrintCommand), kNone},
+    {955, kL, Routine(PrintRoutine), kNone},
+};
+
+}  // namespace
+
+std::span<const RoutineBinding> DialogBindings() { return kBindings; }
+
+}  // namespace kolvo
