@@ -30,8 +30,8 @@ namespace {
 // joysticks, the file manager and the elements that read it, printing and
 // dialogs, and the image elements that read a window object or a file.
 constexpr PendingElement kPending[] = {
-    {480, U}, {620, C}, {621, C}, {647, L}, {703, C}, {704, C}, {705, C}, {706, C}, {715, T},
-    {716, T}, {740, L}, {771, C}, {1012, N},
+    {480, U}, {647, L}, {715, T},
+    {716, T}, {740, L},
 };
 
 // The layout of every pending element, found once.
