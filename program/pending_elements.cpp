@@ -30,8 +30,7 @@ namespace {
 // joysticks, the file manager and the elements that read it, printing and
 // dialogs, and the image elements that read a window object or a file.
 constexpr PendingElement kPending[] = {
-    {480, U}, {647, L}, {715, T},
-    {716, T}, {740, L},
+    {715, T}, {716, T}, {740, L},
 };
 
 // The layout of every pending element, found once.

@@ -5,6 +5,7 @@
 
 #include "program/color_table_setup.h"
 #include "program/compiler.h"
+#include "program/element_trace.h"
 #include "base/exit_routine.h"
 #include "base/language.h"
 #include "program/loader.h"
@@ -118,8 +119,10 @@ int StartUp(Host& host, const StartupInputs& inputs) {
   // 13. StdPalette.
   BuildStdPalette();
 
-  // 14. The colour lookup table.
-  if (!UnpackColorLookupTable()) return kExitBadContainer;
+  // 14. The colour lookup table, unpacked by the first colour lookup.
+  ColorLookupUnpacker = [] {
+    if (!UnpackColorLookupTable()) ExitRoutine(kExitBadContainer);
+  };
 
   // 15. The colour value table (the palette object and the work table belong
   // to the host and to picture conversion on this platform).
@@ -146,6 +149,7 @@ int StartUp(Host& host, const StartupInputs& inputs) {
 
   // 21. The threaded code.
   Compile();
+  InstallElementTrace();
 
   // 22. The main window (hidden until the first redraw shows it).
   if (!CreateMainWindow(MainFunctionName())) return kExitNoWindow;

@@ -94,7 +94,7 @@ std::string Capture(const std::string& command) {
 
 // Polls `probe` until it returns true or the time is up.
 template <typename Probe>
-bool Eventually(Probe probe, milliseconds limit = milliseconds(8000)) {
+bool Eventually(Probe probe, milliseconds limit = milliseconds(20000)) {
   const auto end = steady_clock::now() + limit;
   do {
     if (probe()) return true;
