@@ -58,7 +58,7 @@ TEST(CommandLineTest, HelpNamesEveryOptionAndVariable) {
       {"kolvo",
        {"--headless", "--ticks N", "--screenshot FILE", "--frames DIR", "--input FILE", "--audio-out FILE",
         "--trace FILE", "--print-to FILE", "--print-page WxH", "--help", "--version", "KOLVO_OPTIONS", "KOLVO_LANGUAGE", "KOLVO_CLOCK", "KOLVO_DRIVES",
-        "KOLVO_SOUNDFONT", "KOLVO_CDROM", "SDL_AUDIODRIVER", "QT_QPA_PLATFORM", "251", "252", "253"}},
+        "KOLVO_SOUNDFONT", "KOLVO_CDROM", "SDL_AUDIODRIVER", "SDL_DISKAUDIOFILE", "DISPLAY", "WAYLAND_DISPLAY", "TMPDIR", "QT_QPA_PLATFORM", "251", "252", "253"}},
       {"kolvo-build",
        {"-c FILE", "-o FILE", "--runtime KOLVO", "--dump FILE", "--source PROGRAM", "-d DIR", "--list [WORD]", "--elements-md", "--help",
         "--version"}},
