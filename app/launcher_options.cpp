@@ -68,7 +68,8 @@ size_t ReadOptions(const std::vector<std::string>& words, LaunchRequest* request
     }
     const bool takes_value = name == "--ticks" || name == "--screenshot" ||
                              name == "--frames" || name == "--input" || name == "--audio-out" ||
-                             name == "--print-to" || name == "--print-page" || name == "--trace";
+                             name == "--print-to" || name == "--print-page" ||
+                             name == "--window-shot" || name == "--trace";
     if (!takes_value) {
       request->error = "unknown option '" + word + "'";
       return i;
@@ -106,6 +107,8 @@ size_t ReadOptions(const std::vector<std::string>& words, LaunchRequest* request
                          *value + "'";
         return i;
       }
+    } else if (name == "--window-shot") {
+      request->options.window_shot_path = *value;
     } else {
       request->options.audio_out_path = *value;
     }
@@ -178,8 +181,10 @@ std::string UsageText() {
          "  --ticks N           quit after N timer ticks (as if the window were closed)\n"
          "  --screenshot FILE   write the screen as PNG at the end\n"
          "  --frames DIR        write the screen after every redraw as DIR/NNNNNN.png\n"
-         "  --input FILE        scripted user input, one event a line (see the README;\n"
-         "                      a file or a pipe, at most 64 MiB)\n"
+         "  --input FILE        scripted user input: keys, mouse, joysticks, window objects,\n"
+         "                      dialog answers (see the README; a file or a pipe, at most\n"
+         "                      64 MiB)\n"
+         "  --window-shot FILE  desktop: write the main window with its controls as PNG\n"
          "  --audio-out FILE    write the sound output to a WAV file (22050 Hz 16-bit\n"
          "                      stereo, on the run's time line) instead of the sound card\n"
          "  --print-to FILE     headless: a printer whose pages are written as PNG files\n"
@@ -205,6 +210,11 @@ std::string UsageText() {
          "  SDL_AUDIODRIVER     the desktop host's sound driver (pulseaudio, alsa, or disk\n"
          "                      with SDL_DISKAUDIOFILE)\n"
          "  DISPLAY, WAYLAND_DISPLAY  the desktop the window opens on\n"
+         "  KOLVO_DESKTOP_MODULE  the desktop host module to load for a window (default:\n"
+         "                      libkolvo_desktop.so beside the runtime, in its\n"
+         "                      ../lib/kolvo/, or where kolvo is installed)\n"
+         "  KOLVO_PLAIN_CODE=1  compile without the routines chosen for common shapes\n"
+         "                      (for comparing; programs behave the same)\n"
          "  QT_QPA_PLATFORM     offscreen runs the desktop host without a display\n"
          "  TMPDIR              the folder of temporary files (default /tmp)\n"
          "\n"

@@ -13,12 +13,10 @@
 #include "base/exit_routine.h"
 #include "base/executable_image.h"
 #include "program/startup.h"
+#include "host/desktop_module.h"
 #include "host/headless/headless_host.h"
 #include "host/quit_signal.h"
 #include "kolvo_version.h"
-#if KOLVO_DESKTOP_HOST
-#include "host/desktop/desktop_host.h"
-#endif
 
 namespace {
 
@@ -33,19 +31,22 @@ using kolvo::MappedFile;
   std::_Exit(code);
 }
 
-#if !KOLVO_DESKTOP_HOST
-// A runtime built without the desktop host cannot open its window: the run
-// ends at the main window with 252, as it would without a display.
+// Without its desktop module the runtime cannot open its window: the run
+// ends at the main window with 252, as it would without a display, and
+// says what to do.
 class WindowlessHost : public kolvo::HeadlessHost {
  public:
-  using HeadlessHost::HeadlessHost;
+  WindowlessHost(kolvo::RunOptions options, std::string problem)
+      : HeadlessHost(std::move(options)), problem_(std::move(problem)) {}
   kolvo::WindowHandle CreateMainWindow(std::string_view, uint32_t, uint32_t,
                                        const kolvo::WindowRect&) override {
-    std::fprintf(stderr, "kolvo: this runtime has no desktop host; --headless runs without one\n");
+    std::fprintf(stderr, "kolvo: %s\n", problem_.c_str());
     return kolvo::kNoWindow;
   }
+
+ private:
+  std::string problem_;
 };
-#endif
 
 }  // namespace
 
@@ -87,11 +88,10 @@ int main(int argc, char** argv) {
   if (request.options.headless) {
     chosen_host = std::make_unique<kolvo::HeadlessHost>(request.options);
   } else {
-#if KOLVO_DESKTOP_HOST
-    chosen_host = kolvo::MakeDesktopHost(request.options);
-#else
-    chosen_host = std::make_unique<WindowlessHost>(request.options);
-#endif
+    kolvo::DesktopModuleLoad desktop = kolvo::LoadDesktopHost(request.options);
+    chosen_host = desktop.host != nullptr
+                      ? std::move(desktop.host)
+                      : std::make_unique<WindowlessHost>(request.options, desktop.problem);
   }
   kolvo::Host& host = *chosen_host;
   kolvo::SetCurrentHost(&host);

@@ -18,6 +18,25 @@ void SingleRoutine();
 // An empty block, and the default of every missing command parameter.
 void NoOperation();
 
+// Evaluates the block whose head is at ExecPointer. A one-command block's
+// stop-flag test is made here, as the single routine would make it, which
+// saves that routine's call on the commonest blocks.
+[[gnu::always_inline]] inline void RunBlockAtCursor() {
+  CodeItem* head = ExecPointer;
+  if (head->routine.command == &SingleRoutine) {
+    CodeItem* command = head + 1;
+    if (StopFlags != 0) {
+      ExecPointer = command + command->p3;
+      return;
+    }
+    ExecPointer = command + 1;
+    command->routine.command();
+    return;
+  }
+  ExecPointer = head + 1;
+  head->routine.command();
+}
+
 // Evaluates the call item at `entry_position` of the CodeArray when the array
 // holds any code; returns when the main function has returned or stop flag 0
 // has unwound everything.

@@ -174,15 +174,24 @@ BENCHMARK(BM_PaintOnly)->Unit(benchmark::kMillisecond);
 
 // Everything the display of a changed frame costs: zoom bitmap,
 // conversion and the paint of the rectangle written.
+// The tick programs see, in seconds.
+constexpr double kTickSeconds = 1.0 / 18.20648;
+
 void BM_ZoomConvertAndPaint(benchmark::State& state) {
   Scene& scene = TheScene();
   DisplayBlock block;
+  const auto start = std::chrono::steady_clock::now();
   for (auto _ : state) {
     PrepareDisplayBlock(Screen.frame, WholeFrame(), scene.palette, &block);
     const QRect done = scene.surface.Put(BlitOf(block, scene.palette));
     PaintInto(scene.backing_store, scene.surface.image(), done);
     benchmark::ClobberMemory();
   }
+  const double per_frame =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() /
+      static_cast<double>(state.iterations());
+  state.counters["share_of_tick"] = per_frame / kTickSeconds;
+  state.counters["ratio_vs_memcpy"] = per_frame / scene.memcpy_seconds;
 }
 BENCHMARK(BM_ZoomConvertAndPaint)->Unit(benchmark::kMillisecond);
 

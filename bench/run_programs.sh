@@ -2,7 +2,9 @@
 # Runs the language benchmarks: every bench/programs/NAME.kls is built with
 # kolvo-build and run with `kolvo --headless`, side by side with NAME.lua
 # (Lua 5.4) and NAME.py (Python 3), which run the same algorithm. Prints each
-# mean wall-clock time and the ratios Kolvo / Lua and Kolvo / Python.
+# median wall-clock time, process start included, and the ratios Kolvo / Lua
+# and Kolvo / Python. Where the outputs are expected to differ, NAME.note
+# says why and is printed instead of a warning.
 #
 #   bench/run_programs.sh [BUILD_DIR] [NAME ...]
 #
@@ -45,13 +47,14 @@ else
   for source in "$programs_dir"/*.kls; do names+=("$(basename "$source" .kls)"); done
 fi
 
-# Mean seconds of a shell command over $runs runs (after one warm-up run).
+# Median seconds of a shell command over $runs runs (after one warm-up run;
+# the mean without hyperfine).
 measure() {
   local command=$1
   if have hyperfine; then
     hyperfine --style none --warmup 1 --runs "$runs" --export-json "$work/timing.json" "$command" \
       >/dev/null 2>&1 || { echo "n/a"; return; }
-    "$python" -c 'import json,sys; print("%.4f" % json.load(open(sys.argv[1]))["results"][0]["mean"])' \
+    "$python" -c 'import json,sys; print("%.4f" % json.load(open(sys.argv[1]))["results"][0]["median"])' \
       "$work/timing.json" 2>/dev/null || echo "n/a"
   else
     local total=0 k seconds
@@ -71,15 +74,22 @@ ratio() {
 
 # The three implementations must agree before their times mean anything.
 check_outputs() {
-  local name=$1 kolvo_out lua_out python_out
+  local name=$1 kolvo_out lua_out python_out note=$programs_dir/$name.note
   kolvo_out=$("$kolvo" --headless "$work/$name.klv" | tr -d '\r')
-  if have "$lua"; then
+  differ() {
+    if [ -f "$note" ]; then
+      echo "note: $name: Kolvo printed '$kolvo_out', $1 '$2': $(cat "$note")" >&2
+    else
+      echo "warning: $name: Kolvo printed '$kolvo_out', $1 '$2'" >&2
+    fi
+  }
+  if have "$lua" && [ -f "$programs_dir/$name.lua" ]; then
     lua_out=$("$lua" "$programs_dir/$name.lua")
-    [ "$kolvo_out" = "$lua_out" ] || echo "warning: $name: Kolvo printed '$kolvo_out', Lua '$lua_out'" >&2
+    [ "$kolvo_out" = "$lua_out" ] || differ Lua "$lua_out"
   fi
-  if have "$python"; then
+  if have "$python" && [ -f "$programs_dir/$name.py" ]; then
     python_out=$("$python" "$programs_dir/$name.py")
-    [ "$kolvo_out" = "$python_out" ] || echo "warning: $name: Kolvo printed '$kolvo_out', Python '$python_out'" >&2
+    [ "$kolvo_out" = "$python_out" ] || differ Python "$python_out"
   fi
 }
 

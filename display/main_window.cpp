@@ -552,6 +552,29 @@ void SetDialogGraphics(bool shown) {
   if (MainWindow.shown) CurrentHost().InvalidateWindow(MainWindow.window);
 }
 
+void SetDialogMode(bool on) {
+  if (MainWindow.dialog_mode == on) return;
+  MainWindow.dialog_mode = on;
+  UpdateZoom();
+  if (MainWindow.shown) CurrentHost().InvalidateWindow(MainWindow.window);
+}
+
+void SetMainWindowStyles(uint32_t style, uint32_t ex_style) {
+  MainWindowState& w = MainWindow;
+  w.style = style;
+  w.ex_style = ex_style;
+  // In full screen the words wait for the return to the window.
+  if (w.window == kNoWindow || w.full_screen) return;
+  Host& host = CurrentHost();
+  w.changing_mode = true;
+  host.SetWindowStyle(w.window, style | (w.shown ? WS_VISIBLE : 0u), ex_style);
+  if (!host.IsZoomed(w.window) && !host.IsIconic(w.window)) {
+    host.SetWindowPos(w.window, ComputeWindowRect(), w.always_on_top, false);
+  }
+  w.changing_mode = false;
+  UpdateZoom();
+}
+
 void ActivateWindow(bool activate) {
   Host& host = CurrentHost();
   if (MainWindow.window == kNoWindow) return;

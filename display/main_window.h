@@ -142,6 +142,12 @@ void SetVideoMode(const TextValue& text);
 // The video-mode list (built when needed) as text.
 TextValue VideoModeList();
 void SetDialogGraphics(bool shown);
+// The dialog appearance: on when the first control is put on the main
+// window, off again when its last one goes.
+void SetDialogMode(bool on);
+// New style words from the frame rule: kept for the return from full
+// screen, applied at once in a window, the rectangle recomputed.
+void SetMainWindowStyles(uint32_t style, uint32_t ex_style);
 void ActivateWindow(bool activate);
 // Both only take effect when the text differs from the current one.
 void SetCaption(const TextValue& text);

@@ -10,8 +10,10 @@
 
 #include "base/code.h"
 #include "functions/function_bindings.h"
+#include "functions/number_steps.h"
 #include "values/icon_value.h"
 #include "values/map_value.h"
+#include "values/music_value.h"
 #include "values/picture_value.h"
 #include "values/sound_value.h"
 #include "values/sprite_value.h"
@@ -24,15 +26,13 @@ constexpr CodeType kL = CodeType::kLogic;
 
 // ---- numbers ---------------------------------------------------------------
 
-bool BelowOrAbove(double a, double b) { return a < b || a > b; }
-
-// A step fails when Fails(held, next).
-bool EqualFails(double held, double y) { return BelowOrAbove(y, held); }
-bool NotEqualFails(double held, double y) { return !BelowOrAbove(y, held); }
-bool GreaterOrEqualFails(double held, double y) { return !(y <= held); }
-bool LessOrEqualFails(double held, double y) { return y < held; }
-bool GreaterFails(double held, double y) { return !(y < held); }
-bool LessFails(double held, double y) { return y <= held; }
+using number_steps::BelowOrAbove;
+using number_steps::EqualFails;
+using number_steps::GreaterFails;
+using number_steps::GreaterOrEqualFails;
+using number_steps::LessFails;
+using number_steps::LessOrEqualFails;
+using number_steps::NotEqualFails;
 
 bool EqualsZero(double x) { return !BelowOrAbove(x, 0); }
 bool NotZero(double x) { return BelowOrAbove(x, 0); }
@@ -131,6 +131,7 @@ constexpr RoutineBinding kBindings[] = {
     IdentityBinding<PictureValue, EvaluatePicture>(644),
     IdentityBinding<SpriteValue, EvaluateSprite>(645),
     IdentityBinding<SoundValue, EvaluateSound>(646),
+    IdentityBinding<MusicValue, EvaluateMusic>(647),
 };
 
 }  // namespace

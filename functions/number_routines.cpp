@@ -10,6 +10,7 @@
 #include "base/code.h"
 #include "functions/factorial_table.h"
 #include "functions/function_bindings.h"
+#include "functions/number_steps.h"
 #include "base/number_conversion.h"
 #include "functions/random_generator.h"
 #include "values/number_text.h"
@@ -52,16 +53,10 @@ double OperandRoutine() { return EvaluateNumber(); }
 
 // ---- arithmetic steps ----------------------------------------------------
 
-double Add(double r, double y) { return r + y; }
-double Subtract(double r, double y) { return r - y; }
-double Multiply(double r, double y) { return r * y; }
-
-// Equal operands and anything involving not-a-number divide to 1, so 0 / 0
-// is 1 rather than not a number.
-double Divide(double r, double y) {
-  if (y == r || std::isnan(r) || std::isnan(y)) return 1.0;
-  return r / y;
-}
+using number_steps::Add;
+using number_steps::Divide;
+using number_steps::Multiply;
+using number_steps::Subtract;
 
 // Floored remainder: the result has the sign of the divisor.
 double Modulo(double x, double y) {

@@ -15,6 +15,8 @@
 
 namespace kolvo {
 
+class ControlHost;  // host/control_host.h
+
 // Windows platform ids as the version query reports them.
 constexpr uint32_t VER_PLATFORM_WIN32_WINDOWS = 1;
 constexpr uint32_t VER_PLATFORM_WIN32_NT = 2;
@@ -70,6 +72,7 @@ struct RunOptions {
   std::string print_to_path;
   int32_t print_page_width = 4800;
   int32_t print_page_height = 6600;
+  std::string window_shot_path;   // desktop: the main window with its controls at the end
 };
 
 // Windows LANGID of English (United States), the default where nothing says otherwise.
@@ -564,6 +567,10 @@ class Host {
   // The installed font families, UTF-8.
   virtual std::vector<std::string> FontFamilies();
 
+  // ---- dialog windows and controls (host/control_host.h) ----
+  // Base: the plain model of every control, without widgets.
+  virtual ControlHost& Controls();
+
   // ---- sound ----
   // The wave output device; none (every open fails) by default.
   virtual WaveDevice* WaveOut() { return nullptr; }
@@ -641,6 +648,7 @@ class Host {
   };
   PlainWindow plain_window_;
   FontHandle last_font_ = kNoFont;
+  std::shared_ptr<ControlHost> plain_controls_;  // made on first use
 
  private:
   MidiSequencer& Sequencer();

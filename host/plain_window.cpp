@@ -4,6 +4,7 @@
 // room, so a frame of the screen's size fits the client area at zoom 1.
 #include <algorithm>
 
+#include "host/control_model.h"
 #include "host/host.h"
 
 namespace kolvo {
@@ -126,6 +127,11 @@ bool Host::ChangeDisplaySettings(const DisplayMode* mode) {
 }
 
 FontHandle Host::CreateFont(const FontRequest& /*request*/) { return ++last_font_; }
+
+ControlHost& Host::Controls() {
+  if (!plain_controls_) plain_controls_ = std::make_shared<ControlModel>(*this);
+  return *plain_controls_;
+}
 
 std::vector<std::string> Host::FontFamilies() {
   return {"Arial", "Courier New", "Times New Roman"};

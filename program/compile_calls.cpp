@@ -123,6 +123,9 @@ bool CompileGlobalCall(CodeType context, int32_t call, int32_t root) {
       const int32_t child = ArgumentFor(call, k);
       argument = child >= 0 &&
                  CompileWithOperand(child, Routine(routines.push_from_operand), 0, -1, *type);
+      if (argument && *type == CodeType::kNumber && fuse_routines) {
+        ChooseArgumentPushRoutine(start);
+      }
     }
     if (!argument) {
       if (list) {

@@ -77,11 +77,13 @@ void EvaluateMusicOnly() {
   MusicValue discarded;
   EvaluateMusic(discarded);
 }
+void EmptyMusic(MusicValue& result) { result = MusicValue(); }
 
 constexpr RoutineBinding kConstantBindings[] = {
     {65, CodeType::kLogic, Routine(&TrueRoutine), Routine()},
     {66, CodeType::kLogic, Routine(&FalseRoutine), Routine()},
     {480, CodeType::kCommand, Routine(&EvaluateMusicOnly), Routine()},
+    {480, CodeType::kMusic, Routine(&EmptyMusic), Routine()},
     {768, CodeType::kCommand, Routine(&EvaluateNumberOnly), Routine()},
 };
 

@@ -163,7 +163,16 @@ bool CompileVariableAssign(CodeType context, int32_t index, const ProgramItem& i
   if (type == CodeType::kMap && address.form == VariableForm::kGlobal && address.p1 == 0) {
     assign = &AssignMainMapRoutine;
   }
-  return CompileWithOperand(index, Routine(assign), address.p1, address.p2, operand_type);
+  const int32_t start = ProgramCode.length();
+  if (!CompileWithOperand(index, Routine(assign), address.p1, address.p2, operand_type)) {
+    return false;
+  }
+  const bool scalar =
+      address.form == VariableForm::kGlobal || address.form == VariableForm::kLocal;
+  if (type == CodeType::kNumber && scalar && fuse_routines) {
+    ChooseAssignmentRoutine(address.form == VariableForm::kLocal, start);
+  }
+  return true;
 }
 
 }  // namespace kolvo::compiler_detail

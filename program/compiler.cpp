@@ -10,6 +10,7 @@
 #include "program/element_trace.h"
 #include "base/executor.h"
 #include "program/function_calls.h"
+#include "program/fused_routines.h"
 #include "base/memory_manager.h"
 #include "program/pending_elements.h"
 #include "program/routine_table.h"
@@ -41,6 +42,10 @@ struct NestingLevel {
 
 // Positions of list members, case values and branches under construction.
 IntList member_positions;
+
+// The last list compiled with two members: its head and its second member.
+int32_t pair_head = -1;
+int32_t pair_second = -1;
 
 bool IsCommandList(Routine single) {
   return single.Address() == Routine(&SingleRoutine).Address();
@@ -107,6 +112,7 @@ bool CompileBoundElement(CodeType context, int32_t index, const ProgramItem& ite
       if (!CompileList(index, CompileFunctionFor(layout.operand_type), routine, alternate)) {
         return false;
       }
+      if (pending < 0 && fuse_routines) ChooseOperatorRoutine(item.func_code, context, start);
       if (pending >= 0) {
         CodeItem& head = ProgramCode[start];
         head.p2 = head.p1 + 1;
@@ -119,12 +125,20 @@ bool CompileBoundElement(CodeType context, int32_t index, const ProgramItem& ite
   for (const FuncParameter& parameter : layout.Parameters()) {
     CompileParameter(index, parameter.Key(), parameter.type, parameter.default_value);
   }
+  if (pending < 0 && fuse_routines && context == CodeType::kCommand &&
+      routine.Address() == FindRoutineBinding(item.func_code, context)->routine.Address()) {
+    ChooseControlRoutine(item.func_code, start);
+  }
   return true;
 }
 
 }  // namespace
 
 // ---- shared helpers -------------------------------------------------------------
+
+bool fuse_routines = true;
+
+int32_t SecondOfPair(int32_t head) { return head == pair_head ? pair_second : -1; }
 
 int32_t NextParameterChild(int32_t index, int32_t key, int32_t after) {
   const TreeSection& program = Compiler.program;
@@ -305,6 +319,7 @@ ProgramTrees TreesOf(const ContainerView& view) {
 // ---- the code phase -----------------------------------------------------------------
 
 void Compile() {
+  if (!CompilerFusesRoutines()) fuse_routines = false;
   const TreeSection& program = Compiler.program;
   if (program.info == nullptr && program.count > 0) return;
   for (int32_t root = 0; root < program.count; root += program.info[root].subtree_size) {
@@ -411,6 +426,10 @@ bool CompileList(int32_t index, CompileFunction compile, Routine head, Routine s
   const int32_t mark = MemberMark();
   CompileMembers(index, compile);
   const int32_t members = MemberMark() - mark;
+  // Only the list that finished last counts: an earlier one at the same
+  // position may have been cut back.
+  pair_head = members == 2 ? h : -1;
+  pair_second = members == 2 ? MemberAt(mark + 1) : -1;
   SetMemberDistances(mark, ProgramCode.length());
   DropMembers(mark);
 

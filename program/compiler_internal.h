@@ -67,6 +67,24 @@ bool CompileListSize(const ProgramItem& item);
 // The code of a missing parameter of `type`.
 void EmitDefault(CodeType type, double default_value);
 
+// ---- chosen routines ------------------------------------------------------------
+
+// Whether this compilation chooses the fused routines (set by Compile).
+extern bool fuse_routines;
+// The second member's position when the list whose head is at `head` was
+// the last one compiled and had exactly two members; -1 otherwise.
+int32_t SecondOfPair(int32_t head);
+// After a two-operand element compiled at `start` (the list head): its
+// routine for the shapes of its operands, when one is chosen for it.
+void ChooseOperatorRoutine(int func_code, CodeType context, int32_t start);
+// After an assignment or an argument push compiled at `start` with its
+// value right behind it: one routine for both, when one is chosen.
+void ChooseAssignmentRoutine(bool local, int32_t start);
+void ChooseArgumentPushRoutine(int32_t start);
+// After a conditional or a while loop compiled at `start`: the routine that
+// reads a two-operand comparison as its condition in place.
+void ChooseControlRoutine(int func_code, int32_t start);
+
 // ---- member positions -----------------------------------------------------------
 
 // A stack of CodeArray positions shared by the nested lists being compiled:

@@ -1,21 +1,25 @@
 #include "program/control_flow.h"
 
+#include <array>
 #include <cstdint>
+#include <utility>
 
 #include "base/number_conversion.h"
+#include "base/executor.h"
 #include "input/message_loop.h"
+#include "program/fused_operands.h"
 #include "values/program_stacks.h"
 
 namespace kolvo {
 namespace {
 
 // Evaluates the block whose head is at ExecPointer.
-inline void RunBlock() { EvaluateCommand(); }
+inline void RunBlock() { RunBlockAtCursor(); }
 
 // After a pass of a loop body: a stop flag ends the loop (the leave-loop
 // bit ends with it); otherwise the pass counts towards the next look at the
 // message queue and the forced redraw.
-bool PassEndsLoop(LoopRedraw& redraw) {
+inline bool PassEndsLoop(LoopRedraw& redraw) {
   if (StopFlags != 0) {
     StopFlags &= ~kStopLoop;
     return true;
@@ -79,11 +83,25 @@ void RunCase() {
   RunBranch(ExecPointer);
 }
 
-}  // namespace
+// The condition as the general routines evaluate it.
+struct EvaluatedCondition {
+  static bool Holds() { return EvaluateLogic() != 0; }
+};
 
-void IfRoutine() {
-  const bool condition = EvaluateLogic() != 0;
-  if (condition) {
+// A two-operand comparison read in place: its item is passed over, its
+// operands taken as the fused comparison would take them.
+template <NumberComparison kComparison, OperandShape kA, OperandShape kB>
+struct ComparedCondition {
+  static bool Holds() {
+    ++ExecPointer;
+    const double a = fused::Take<kA>();
+    return !fused::Fails<kComparison>(a, fused::Take<kB>());
+  }
+};
+
+template <class Condition>
+void If() {
+  if (Condition::Holds()) {
     RunBlock();
     SkipElement();  // the "else" block
   } else {
@@ -92,11 +110,12 @@ void IfRoutine() {
   }
 }
 
-void WhileRoutine() {
+template <class Condition>
+void While() {
   CodeItem* condition = ExecPointer;
   LoopRedraw redraw;
   for (;;) {
-    if (EvaluateLogic() == 0) {
+    if (!Condition::Holds()) {
       SkipElement();  // the body
       return;
     }
@@ -104,6 +123,41 @@ void WhileRoutine() {
     if (PassEndsLoop(redraw)) return;
     ExecPointer = condition;
   }
+}
+
+template <template <class> class Shape, size_t... I>
+constexpr auto MakeComparedRoutines(std::index_sequence<I...>) {
+  return std::array<CommandRoutine, sizeof...(I)>{
+      &Shape<ComparedCondition<NumberComparison(I / 16), OperandShape(I / 4 % 4),
+                               OperandShape(I % 4)>>::Run...};
+}
+
+template <class Condition>
+struct IfShape {
+  static void Run() { If<Condition>(); }
+};
+template <class Condition>
+struct WhileShape {
+  static void Run() { While<Condition>(); }
+};
+
+constexpr auto kFusedIfs = MakeComparedRoutines<IfShape>(std::make_index_sequence<6 * 16>());
+constexpr auto kFusedWhiles = MakeComparedRoutines<WhileShape>(std::make_index_sequence<6 * 16>());
+
+int ComparedCell(NumberComparison comparison, OperandShape a, OperandShape b) {
+  return (static_cast<int>(comparison) * 4 + static_cast<int>(a)) * 4 + static_cast<int>(b);
+}
+
+}  // namespace
+
+void IfRoutine() { If<EvaluatedCondition>(); }
+void WhileRoutine() { While<EvaluatedCondition>(); }
+
+CommandRoutine FusedIf(NumberComparison comparison, OperandShape a, OperandShape b) {
+  return kFusedIfs[ComparedCell(comparison, a, b)];
+}
+CommandRoutine FusedWhile(NumberComparison comparison, OperandShape a, OperandShape b) {
+  return kFusedWhiles[ComparedCell(comparison, a, b)];
 }
 
 void RepeatRoutine() {

@@ -3,6 +3,8 @@
 #include "base/code_array.h"
 #include "host/native_stack.h"
 #include "input/message_loop.h"
+#include "base/executor.h"
+#include "program/variable_access.h"
 #include "values/program_stacks.h"
 
 namespace kolvo {
@@ -13,12 +15,25 @@ namespace {
 
 // Runs the push or pop sequence whose head is `head`, every member, and
 // leaves ExecPointer after it, which it also returns.
+// The number pushes of locals and the number delete, the commonest members,
+// are done in place: they evaluate nothing.
 inline CodeItem* RunFrameSequence(CodeItem* head) {
   int32_t count = head->p1 + 1;
   CodeItem* member = head + 1;
   for (; count > 0; --count) {
+    const CommandRoutine routine = member->routine.command;
+    if (routine == &PushNumberCopyRoutine) {
+      Stacks.numbers.PushCopy(member->p1);
+      ++member;
+      continue;
+    }
+    if (routine == &DeleteNumbersRoutine) {
+      Stacks.numbers.Delete(member->p1);
+      ++member;
+      continue;
+    }
     ExecPointer = member + 1;
-    member->routine.command();
+    routine();
     member = ExecPointer;
   }
   ExecPointer = member;
@@ -53,9 +68,8 @@ inline void RunBody(int32_t body) {
   if (PollCountdown-- <= 1) PollQueue();
   if (--CallDepth >= 0 && (StopFlags & kStopProgram) == 0 && StackLeft() &&
       static_cast<uint32_t>(body) < static_cast<uint32_t>(ProgramCode.length())) {
-    CodeItem* head = &ProgramCode[body];
-    ExecPointer = head + 1;
-    head->routine.command();
+    ExecPointer = &ProgramCode[body];
+    RunBlockAtCursor();
   }
   ++CallDepth;
   if ((StopFlags & (kStopFunction | kStopLoop)) != 0) StopFlags &= ~(kStopFunction | kStopLoop);

@@ -5,11 +5,13 @@
 
 #include <array>
 #include <cstddef>
+#include <cstdint>
 
 #include "program/constant_routines.h"
 #include "program/program_bindings.h"
 #include "program/loader_bindings.h"
 #include "program/routine_groups.h"
+#include "controls/controls_bindings.h"
 #include "display/display_bindings.h"
 #include "display/main_window_bindings.h"
 #include "display/sprite_bindings.h"
@@ -51,6 +53,7 @@ GroupList CollectGroups() {
   list.Add(DisplayBindingGroups());
   list.Add(MainWindowBindingGroups());
   list.Add(SpriteBindingGroups());
+  list.Add(ControlsBindingGroups());
   list.Add(KeyboardBindings);
   list.Add(MouseBindings);
   list.Add(SoundEngineBindings);
@@ -63,23 +66,38 @@ GroupList CollectGroups() {
   return list;
 }
 
-struct BindingIndex {
-  std::array<std::array<const RoutineBinding*, kCodeTypeCount>, kCodeLimit> slots{};
+// Slots hold 1 + the binding's place in `bindings` (0: none), two bytes
+// each, so that the whole index is a few pages that start zero and only the
+// used ones are touched.
+constexpr std::size_t kMaxBindings = 65535;
 
-  BindingIndex() {
+struct BindingIndex {
+  uint16_t slots[kCodeLimit][kCodeTypeCount];
+  const RoutineBinding* bindings[kMaxBindings];
+  std::size_t count;
+  bool built;
+
+  void Build() {
+    built = true;
     for (RoutineBindingGroup group : AllRoutineBindingGroups()) {
       for (const RoutineBinding& binding : group()) {
         const int context = static_cast<int>(binding.context);
         if (binding.code < 0 || binding.code >= kCodeLimit || context < 0 ||
-            context >= kCodeTypeCount) {
+            context >= kCodeTypeCount || count >= kMaxBindings) {
           continue;
         }
-        const RoutineBinding*& slot = slots[binding.code][context];
-        if (slot == nullptr) slot = &binding;
+        uint16_t& slot = slots[binding.code][context];
+        if (slot != 0) continue;
+        bindings[count++] = &binding;
+        slot = static_cast<uint16_t>(count);
       }
     }
   }
 };
+
+// Zero-initialised storage: no constructor runs and no page is written
+// before the index is built.
+BindingIndex binding_index;
 
 }  // namespace
 
@@ -89,10 +107,11 @@ std::span<const RoutineBindingGroup> AllRoutineBindingGroups() {
 }
 
 const RoutineBinding* FindRoutineBinding(int code, CodeType context) {
-  static const BindingIndex index;
+  if (!binding_index.built) binding_index.Build();
   const int c = static_cast<int>(context);
   if (code < 0 || code >= kCodeLimit || c < 0 || c >= kCodeTypeCount) return nullptr;
-  return index.slots[code][c];
+  const uint16_t slot = binding_index.slots[code][c];
+  return slot == 0 ? nullptr : binding_index.bindings[slot - 1];
 }
 
 }  // namespace kolvo

@@ -119,8 +119,10 @@ int StartUp(Host& host, const StartupInputs& inputs) {
   // 13. StdPalette.
   BuildStdPalette();
 
-  // 14. The colour lookup table.
-  if (!UnpackColorLookupTable()) return kExitBadContainer;
+  // 14. The colour lookup table, unpacked by the first colour lookup.
+  ColorLookupUnpacker = [] {
+    if (!UnpackColorLookupTable()) ExitRoutine(kExitBadContainer);
+  };
 
   // 15. The colour value table (the palette object and the work table belong
   // to the host and to picture conversion on this platform).

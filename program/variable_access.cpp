@@ -7,6 +7,8 @@
 #include "values/program_stacks.h"
 
 namespace kolvo {
+void PushNumberCopyRoutine();
+void DeleteNumbersRoutine();
 namespace {
 
 // ---- the nine value types --------------------------------------------------
@@ -258,7 +260,13 @@ constexpr VariableRoutines MakeRoutines() {
 }
 
 constexpr VariableRoutines kNoRoutines{};
-constexpr VariableRoutines kNumberRoutines = MakeRoutines<NumberKind>();
+constexpr VariableRoutines NamedNumberRoutines() {
+  VariableRoutines routines = MakeRoutines<NumberKind>();
+  routines.push_copy = &PushNumberCopyRoutine;
+  routines.remove = &DeleteNumbersRoutine;
+  return routines;
+}
+constexpr VariableRoutines kNumberRoutines = NamedNumberRoutines();
 constexpr VariableRoutines kLogicRoutines = MakeRoutines<LogicKind>();
 constexpr VariableRoutines kTextRoutines = MakeRoutines<TextKind>();
 constexpr VariableRoutines kIconRoutines = MakeRoutines<IconKind>();
@@ -300,6 +308,9 @@ void AssignStep() {
 }
 
 }  // namespace
+
+void PushNumberCopyRoutine() { PushCopy<NumberKind>(); }
+void DeleteNumbersRoutine() { Remove<NumberKind>(); }
 
 const VariableRoutines& VariableRoutinesFor(CodeType type) {
   switch (type) {

@@ -39,6 +39,11 @@ struct VariableRoutines {
 // The family of a value type; kCommand has none (every routine null).
 const VariableRoutines& VariableRoutinesFor(CodeType type);
 
+// The push-copy and delete routines of the number stack, by name, so that
+// the call routines can do their work in place for the commonest frames.
+void PushNumberCopyRoutine();
+void DeleteNumbersRoutine();
+
 // p1 = descriptor position: pushes a copy of that descriptor.
 void PushListDescriptorRoutine();
 // p1 = k: deletes the top k descriptors.

@@ -10,6 +10,7 @@ packages=(
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev
   imagemagick sox lua5.4 python3
+  hyperfine
   libsdl2-dev libfluidsynth-dev fluid-soundfont-gm
   qt6-base-dev qt6-qpa-plugins libxcb1-dev fonts-liberation xvfb xdotool
   desktop-file-utils groff-base

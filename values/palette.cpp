@@ -77,6 +77,16 @@ uint32_t IndexToColorTable[256];
 uint8_t ShadeTable[256];
 uint8_t ImportTranslationTable[256];
 uint8_t* ColorLookupTable = nullptr;
+void (*ColorLookupUnpacker)() = nullptr;
+
+const uint8_t* UnpackDeferredColorLookup() {
+  if (ColorLookupUnpacker != nullptr) {
+    void (*unpack)() = ColorLookupUnpacker;
+    ColorLookupUnpacker = nullptr;
+    unpack();
+  }
+  return ColorLookupTable;
+}
 
 void BuildStdPalette() { StdPalette = MakeStdPaletteBlock(); }
 
@@ -123,8 +133,9 @@ namespace {
 uint8_t LookUp(uint8_t red, uint8_t green, uint8_t blue) {
   const uint8_t r6 = red >> 2, g6 = green >> 2, b6 = blue >> 2;
   // Before the table is unpacked (tools, early start-up) its rule answers instead.
-  if (ColorLookupTable == nullptr) return NearestPaletteIndex(r6, g6, b6);
-  return ColorLookupTable[b6 * 4096 + g6 * 64 + r6];
+  const uint8_t* table = ColorLookup();
+  if (table == nullptr) return NearestPaletteIndex(r6, g6, b6);
+  return table[b6 * 4096 + g6 * 64 + r6];
 }
 
 }  // namespace

@@ -41,6 +41,17 @@ extern uint8_t ShadeTable[256];
 extern uint8_t ImportTranslationTable[256];
 // 262144 bytes, index b6 * 4096 + g6 * 64 + r6; unpacked at start-up.
 extern uint8_t* ColorLookupTable;
+// Start-up may leave the unpacking to the first colour lookup (most runs
+// never convert a colour, and the table costs a quarter megabyte of pages):
+// it sets this, and ColorLookup() calls it once. A bad resource ends the run
+// inside it, as it would at start-up.
+extern void (*ColorLookupUnpacker)();
+// ColorLookupTable, unpacked first if start-up deferred it; nullptr when no
+// table is there and none is to come.
+const uint8_t* UnpackDeferredColorLookup();
+inline const uint8_t* ColorLookup() {
+  return ColorLookupTable != nullptr ? ColorLookupTable : UnpackDeferredColorLookup();
+}
 
 // Builders, called by start-up in this order (the lookup table is unpacked
 // between the palette and the IndexToColor table).

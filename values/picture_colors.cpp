@@ -21,7 +21,7 @@ inline uint8_t LookupColor(const uint8_t* table, int blue, int green, int red) {
   return table[(blue >> 2) * 4096 + (green >> 2) * 64 + (red >> 2)];
 }
 inline uint8_t LookupColor(int blue, int green, int red) {
-  return LookupColor(ColorLookupTable, blue, green, red);
+  return LookupColor(ColorLookup(), blue, green, red);
 }
 
 inline int ClampChannel(int v) { return v < 0 ? 0 : (v > 255 ? 255 : v); }
@@ -63,7 +63,7 @@ void ColorFormConverter::ConvertRow(const ColorPixel* in, uint8_t* out) {
   // that chain from pixel to pixel.
   int left[3] = {0, 0, 0};
   // Held locally: the byte stores below could otherwise alias the tables.
-  const uint8_t* const lookup = ColorLookupTable;
+  const uint8_t* const lookup = ColorLookup();
   const RgbQuad* const palette = StdPalette.colours;
   int32_t* below = errors_.get() + 3;  // column x; x + 1 is below-right
   for (int32_t x = 0; x < width_; ++x, below += 3) {

@@ -4,6 +4,8 @@
 #include <QtGui/QFontDatabase>
 #include <QtGui/QFontMetrics>
 #include <QtGui/QGuiApplication>
+#include <QtGui/QKeyEvent>
+#include <QtGui/QPainter>
 #include <QtGui/QScreen>
 #include <QtWidgets/QMessageBox>
 #include <time.h>
@@ -100,6 +102,7 @@ std::unique_ptr<Host> MakeDesktopHost(const RunOptions& options) {
 DesktopHost::DesktopHost(RunOptions options) : HeadlessHost(std::move(options)) {}
 
 DesktopHost::~DesktopHost() {
+  controls_.reset();
   widget_.reset();
   wake_.reset();
   cursors_.clear();
@@ -118,6 +121,13 @@ bool DesktopHost::EnsureApplication() {
     application_ = std::make_unique<QApplication>(g_argc, g_argv);
   }
   QApplication::setQuitOnLastWindowClosed(false);
+  // One look everywhere; the faces programs name come from the metric-
+  // compatible Liberation fonts.
+  QApplication::setStyle(QStringLiteral("Fusion"));
+  QFont::insertSubstitution(QStringLiteral("Arial"), QStringLiteral("Liberation Sans"));
+  QFont::insertSubstitution(QStringLiteral("Courier New"), QStringLiteral("Liberation Mono"));
+  QFont::insertSubstitution(QStringLiteral("Times New Roman"),
+                            QStringLiteral("Liberation Serif"));
   wake_ = std::make_unique<QTimer>();
   wake_->setSingleShot(true);
   wake_->setTimerType(Qt::PreciseTimer);
@@ -537,6 +547,7 @@ WindowHandle DesktopHost::CreateMainWindow(std::string_view utf8_caption, uint32
 
 void DesktopHost::DestroyWindow(WindowHandle window) {
   if (!IsMainWindow(window)) return;
+  WriteWindowShot();
   widget_->AllowClose();
   widget_->close();
   widget_.reset();
@@ -692,6 +703,45 @@ bool DesktopHost::ChangeDisplaySettings(const DisplayMode* mode) {
   if (mode == nullptr) return true;
   DisplayMode current;
   return EnumDisplaySettings(0, &current) && current == *mode;
+}
+
+// ---- window objects ----
+
+ControlHost& DesktopHost::Controls() {
+  if (controls_ == nullptr) {
+    EnsureApplication();
+    DesktopControlHooks hooks;
+    hooks.main_widget = [this]() -> QWidget* { return widget_.get(); };
+    hooks.font = [this](FontHandle font) -> const QFont* {
+      const auto found = fonts_.find(font);
+      return found == fonts_.end() ? nullptr : &found->second;
+    };
+    hooks.key = [this](QKeyEvent* key, bool down) {
+      KeyEvent(key->key(), (key->modifiers() & Qt::KeypadModifier) != 0, key->nativeScanCode(),
+               down, key->isAutoRepeat(), key->text(), key->modifiers());
+    };
+    controls_ = std::make_unique<DesktopControls>(*this, std::move(hooks));
+  }
+  return *controls_;
+}
+
+void DesktopHost::WriteWindowShot() {
+  const std::string& path = options().window_shot_path;
+  if (path.empty() || widget_ == nullptr) return;
+  Process(false);
+  QImage shot = widget_->grab().toImage().convertToFormat(QImage::Format_RGB32);
+  if (controls_ != nullptr) {
+    // The dialog windows stand over the main window where they are.
+    QPainter painter(&shot);
+    const QPoint origin = widget_->mapToGlobal(QPoint(0, 0));
+    for (QWidget* dialog : controls_->DialogWindows()) {
+      if (!dialog->isVisible()) continue;
+      painter.drawPixmap(dialog->mapToGlobal(QPoint(0, 0)) - origin, dialog->grab());
+    }
+  }
+  if (!shot.save(QString::fromStdString(path), "PNG")) {
+    std::fprintf(stderr, "kolvo: cannot write the window shot %s\n", path.c_str());
+  }
 }
 
 // ---- fonts ----

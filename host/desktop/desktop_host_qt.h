@@ -22,6 +22,7 @@
 
 #include "host/cd_drive.h"
 #include "host/desktop/sdl_joysticks.h"
+#include "host/desktop/desktop_controls.h"
 #include "host/desktop/frame_surface.h"
 #include "host/desktop/key_translation.h"
 #include "host/headless/headless_host.h"
@@ -69,6 +70,7 @@ class MainWidget : public QWidget {
  private:
   void LayOutStatusBar();
   void UpdateFrameMargins();
+  bool ChildHasFocus() const;
 
   DesktopHost* host_;
   FrameSurface surface_;
@@ -155,6 +157,9 @@ class DesktopHost : public HeadlessHost {
   bool EnumDisplaySettings(uint32_t index, DisplayMode* mode) override;
   bool ChangeDisplaySettings(const DisplayMode* mode) override;
   void SetCharacterCodePage(uint32_t code_page) override { code_page_ = code_page; }
+
+  // The window objects as Qt widgets over the plain model.
+  ControlHost& Controls() override;
 
   FontHandle CreateFont(const FontRequest& request) override;
   void DeleteFont(FontHandle font) override;
@@ -248,6 +253,9 @@ class DesktopHost : public HeadlessHost {
   std::unique_ptr<TimelineWaveDevice> recorder_;
   std::chrono::steady_clock::time_point audio_start_ = std::chrono::steady_clock::now();
   SdlJoysticks joysticks_;
+  std::unique_ptr<DesktopControls> controls_;
+  // The main window and its dialog windows as one picture (--window-shot).
+  void WriteWindowShot();
   CdDrive cd_drive_;
 };
 

@@ -14,6 +14,15 @@
 
 namespace kolvo {
 
+// The conversion steps, for the tests that hold them against a plain
+// per-pixel loop.
+namespace frame_conversion {
+void ConvertRow(const uint8_t* src, uint32_t* dst, int count, const uint32_t* table);
+void ConvertRows(const uint8_t* src, uint32_t* const* dst, int rows, int count,
+                 const uint32_t* table, bool streaming);
+void FinishStreaming();
+}  // namespace frame_conversion
+
 class FrameSurface {
  public:
   // A new size keeps what fits of the old picture; the rest is `fill`.

@@ -98,6 +98,11 @@ bool MainWidget::event(QEvent* event) {
   return QWidget::event(event);
 }
 
+bool MainWidget::ChildHasFocus() const {
+  const QWidget* focus = QApplication::focusWidget();
+  return focus != nullptr && focus != this && isAncestorOf(focus);
+}
+
 void MainWidget::paintEvent(QPaintEvent* event) {
   QPainter painter(this);
   const QRect area = event->rect();
@@ -169,12 +174,15 @@ void MainWidget::focusOutEvent(QFocusEvent* /*event*/) {
 }
 
 void MainWidget::keyPressEvent(QKeyEvent* event) {
+  // A control's keys reached the runtime through the control already.
+  if (ChildHasFocus()) return;
   host_->KeyEvent(event->key(), (event->modifiers() & Qt::KeypadModifier) != 0,
                   event->nativeScanCode(), true, event->isAutoRepeat(), event->text(),
                   event->modifiers());
 }
 
 void MainWidget::keyReleaseEvent(QKeyEvent* event) {
+  if (ChildHasFocus()) return;
   host_->KeyEvent(event->key(), (event->modifiers() & Qt::KeypadModifier) != 0,
                   event->nativeScanCode(), false, event->isAutoRepeat(), event->text(),
                   event->modifiers());

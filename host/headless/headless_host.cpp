@@ -13,6 +13,7 @@
 #include <string>
 
 #include "host/code_page.h"
+#include "host/control_host.h"
 #include "host/locale_language.h"
 #include "host/quit_signal.h"
 
@@ -184,26 +185,62 @@ void HeadlessHost::AdvanceClock() {
   spawner_.ReapDetached();
 }
 
+void HeadlessHost::ApplyControlEvents() {
+  for (const ScriptEvent& event : input_.TakeControlEvents()) {
+    ControlHost& controls = Controls();
+    const WindowHandle control = controls.FindById(kNoWindow, event.object);
+    bool taken = false;
+    if (control != kNoWindow) {
+      switch (event.action) {
+        case ControlAction::kClick: taken = controls.UserClick(control); break;
+        case ControlAction::kType: taken = controls.UserType(control, event.text); break;
+        case ControlAction::kSelect: taken = controls.UserSelect(control, event.number); break;
+        case ControlAction::kCheck: taken = controls.UserCheck(control, event.number); break;
+        case ControlAction::kScroll:
+          taken = controls.UserScroll(control, event.scroll_code, event.number);
+          break;
+        case ControlAction::kFocus: taken = controls.UserFocus(control); break;
+        case ControlAction::kClose: taken = controls.UserClose(control); break;
+      }
+    }
+    if (taken) continue;
+    const std::string what =
+        control == kNoWindow
+            ? "there is no window object " + std::to_string(event.object)
+            : "window object " + std::to_string(event.object) + " (type " +
+                  std::to_string(controls.TypeOf(control)) + ") does not take \"" +
+                  ControlActionName(event.action) + "\"";
+    std::fprintf(stderr, "kolvo: input script %s, line %d: %s\n", options_.input_path.c_str(),
+                 event.line, what.c_str());
+    std::fflush(nullptr);
+    _exit(2);
+  }
+}
+
 HostMessage HeadlessHost::GetMessage() {
   HostMessage message;
   // Without a timer and without a tick limit nothing would ever arrive: the
   // loop then runs on like a program that waits for ever.
+  ApplyControlEvents();
   while (!queue_.Peek(message, 0, 0, true)) {
     if (TakeQuitRequest()) {
       queue_.Post(HostMessage{kNoWindow, WM_QUIT, 0, 0});
       continue;
     }
     AdvanceClock();
+    ApplyControlEvents();
   }
   return message;
 }
 
 bool HeadlessHost::PeekMessage(HostMessage& message, uint32_t filter_min, uint32_t filter_max,
                                bool remove) {
+  ApplyControlEvents();
   if (queue_.Peek(message, filter_min, filter_max, remove)) return true;
   const bool timer_look = filter_min == WM_TIMER && filter_max == WM_TIMER;
   if (!timer_look || (!timer_running_ && !options_.ticks.has_value())) return false;
   AdvanceClock();
+  ApplyControlEvents();
   return queue_.Peek(message, filter_min, filter_max, remove);
 }
 

@@ -173,6 +173,9 @@ class HeadlessHost : public Host {
  private:
   // One tick of virtual time.
   void AdvanceClock();
+  // Plays the script's window-object actions that have come due on the
+  // controls; one the controls refuse ends the process with exit code 2.
+  void ApplyControlEvents();
   int64_t UniversalNowMilliseconds() const;
   bool TickLimitReached() const;
   void AdvanceMusic();

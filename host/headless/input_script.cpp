@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -101,6 +102,9 @@ LineResult ParsePoint(std::string_view x, std::string_view y, ScriptEvent* event
   event->y = static_cast<int32_t>(*py);
   return {};
 }
+
+LineResult ParseControlEvent(std::string_view name, const std::vector<std::string_view>& words,
+                             ScriptEvent* event);
 
 LineResult ParseJoystick(const std::vector<std::string_view>& words, ScriptEvent* event) {
   constexpr const char* kUsage =
@@ -232,12 +236,100 @@ LineResult ParseEvent(const std::vector<std::string_view>& words, ScriptEvent* e
     if (LineResult r = ParseButton(words[2], event); !r.ok) return r;
     return ParsePoint(words[3], words[4], event);
   }
-  if (name == "close") {
+  if (name == "close" && args == 0) {
     event->kind = ScriptEventKind::kClose;
-    return expect(0, 0, "TICK close");
+    return {};
+  }
+  if (LineResult r = ParseControlEvent(name, words, event); r.ok || !r.message.empty()) {
+    return r;
   }
   if (name == "joystick") return ParseJoystick(words, event);
   return Fail("unknown event \"" + std::string(name) + "\"");
+}
+
+// Window-object lines; a message-free failure means the name is none of them.
+LineResult ParseControlEvent(std::string_view name, const std::vector<std::string_view>& words,
+                             ScriptEvent* event) {
+  static constexpr struct {
+    const char* name;
+    ControlAction action;
+  } kActions[] = {{"click", ControlAction::kClick},   {"type", ControlAction::kType},
+                  {"select", ControlAction::kSelect}, {"check", ControlAction::kCheck},
+                  {"scroll", ControlAction::kScroll}, {"focus", ControlAction::kFocus},
+                  {"close", ControlAction::kClose}};
+  const auto* found = std::find_if(std::begin(kActions), std::end(kActions),
+                                   [&](const auto& a) { return name == a.name; });
+  if (found == std::end(kActions)) return LineResult{false, ""};
+  event->kind = ScriptEventKind::kControl;
+  event->action = found->action;
+  const size_t args = words.size() - 2;
+  if (args < 1) return Fail("expected the window object after \"" + std::string(name) + "\"");
+  const std::optional<int64_t> object = ParseNumber(words[2], 0, INT32_MAX);
+  if (found->action == ControlAction::kClose && (!object || args != 1)) {
+    return Fail("expected \"TICK close\" or \"TICK close OBJ\"");
+  }
+  if (!object) return Fail("bad window object \"" + std::string(words[2]) + "\"");
+  event->object = static_cast<int32_t>(*object);
+  switch (found->action) {
+    case ControlAction::kClick:
+    case ControlAction::kFocus:
+    case ControlAction::kClose:
+      if (args != 1) return Fail("expected \"TICK " + std::string(name) + " OBJ\"");
+      return {};
+    case ControlAction::kType:
+      return {};  // the text is the rest of the raw line
+    case ControlAction::kSelect: {
+      if (args != 2) return Fail("expected \"TICK select OBJ N\"");
+      const std::optional<int64_t> n = ParseNumber(words[3], 0, INT32_MAX);
+      if (!n) return Fail("bad item number \"" + std::string(words[3]) + "\"");
+      event->number = static_cast<int32_t>(*n);
+      return {};
+    }
+    case ControlAction::kCheck: {
+      if (args != 2) return Fail("expected \"TICK check OBJ 0|1|2\"");
+      const std::optional<int64_t> n = ParseNumber(words[3], 0, 2);
+      if (!n) return Fail("bad check state \"" + std::string(words[3]) + "\" (0, 1 or 2)");
+      event->number = static_cast<int32_t>(*n);
+      return {};
+    }
+    case ControlAction::kScroll: {
+      static constexpr struct {
+        const char* name;
+        uint32_t code;
+      } kCodes[] = {{"lineup", 0}, {"linedown", 1}, {"pageup", 2}, {"pagedown", 3},
+                    {"thumb", 4},  {"top", 6},      {"bottom", 7}};
+      const char* usage =
+          "expected \"TICK scroll OBJ lineup|linedown|pageup|pagedown|top|bottom|thumb POS\"";
+      if (args < 2) return Fail(usage);
+      const auto* code = std::find_if(std::begin(kCodes), std::end(kCodes),
+                                      [&](const auto& c) { return words[3] == c.name; });
+      if (code == std::end(kCodes)) return Fail(usage);
+      event->scroll_code = code->code;
+      const bool thumb = code->code == 4;
+      if (args != (thumb ? 3u : 2u)) return Fail(usage);
+      if (thumb) {
+        const std::optional<int64_t> pos = ParseNumber(words[4], 0, 32767);
+        if (!pos) return Fail("bad thumb position \"" + std::string(words[4]) + "\"");
+        event->number = static_cast<int32_t>(*pos);
+      }
+      return {};
+    }
+  }
+  return {};
+}
+
+// The text of a type line: everything after the object's word, one
+// separating space or tab dropped, a CR at the end too.
+std::string TypedText(std::string_view raw) {
+  size_t k = 0;
+  for (int word = 0; word < 3; ++word) {
+    while (k < raw.size() && (raw[k] == ' ' || raw[k] == '\t')) ++k;
+    while (k < raw.size() && raw[k] != ' ' && raw[k] != '\t') ++k;
+  }
+  if (k < raw.size()) ++k;
+  std::string_view text = raw.substr(std::min(k, raw.size()));
+  if (!text.empty() && text.back() == '\r') text.remove_suffix(1);
+  return std::string(text);
 }
 
 intptr_t PointData(int32_t x, int32_t y) {
@@ -246,6 +338,19 @@ intptr_t PointData(int32_t x, int32_t y) {
 }
 
 }  // namespace
+
+const char* ControlActionName(ControlAction action) {
+  switch (action) {
+    case ControlAction::kClick: return "click";
+    case ControlAction::kType: return "type";
+    case ControlAction::kSelect: return "select";
+    case ControlAction::kCheck: return "check";
+    case ControlAction::kScroll: return "scroll";
+    case ControlAction::kFocus: return "focus";
+    case ControlAction::kClose: return "close";
+  }
+  return "";
+}
 
 uint32_t DefaultKeyData(uint32_t vk) {
   // Scan code set 1 of a standard keyboard; the cursor block is extended.
@@ -293,6 +398,7 @@ bool ParseInputScript(std::string_view text, std::vector<ScriptEvent>* events,
     size_t end = text.find('\n', position);
     if (end == std::string_view::npos) end = text.size();
     std::string_view line = text.substr(position, end - position);
+    const std::string_view raw_line = line;
     position = end + 1;
     ++line_number;
     if (const size_t hash = line.find('#'); hash != std::string_view::npos) {
@@ -323,6 +429,10 @@ bool ParseInputScript(std::string_view text, std::vector<ScriptEvent>* events,
       return false;
     }
     last_tick = event.tick;
+    event.line = line_number;
+    if (event.kind == ScriptEventKind::kControl && event.action == ControlAction::kType) {
+      event.text = TypedText(raw_line);
+    }
     events->push_back(event);
   }
   return true;
@@ -504,6 +614,9 @@ void ScriptedInput::Post(const ScriptEvent& event, MessageQueue& queue) {
     }
     case ScriptEventKind::kClose:
       queue.Post(HostMessage{kNoWindow, WM_CLOSE, 0, 0});
+      break;
+    case ScriptEventKind::kControl:
+      held_.push_back(event);
       break;
     // Joysticks are polled, not messages: the state changes at the tick.
     case ScriptEventKind::kJoystickPlug:

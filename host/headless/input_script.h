@@ -10,6 +10,17 @@
 //   TICK mouseup left|right X Y
 //   TICK dblclick left|right X Y
 //   TICK close                   the user closes the main window
+//   TICK close OBJ               the user closes dialog window OBJ
+//   TICK click OBJ               window object OBJ (its index) is clicked
+//   TICK type OBJ TEXT           the rest of the line (UTF-8) replaces its text
+//   TICK select OBJ N            item, tab or list-view row N is selected
+//   TICK check OBJ 0|1|2         the check state is set by the user
+//   TICK scroll OBJ lineup|linedown|pageup|pagedown|top|bottom|thumb POS
+//   TICK focus OBJ               the object gets the keyboard focus
+//
+// The window-object lines act when their tick comes, on the object as it
+// is then; one for an object that does not exist or does not take that
+// action ends the run with exit code 2 and names the line.
 //   TICK joystick N plug|unplug  joystick N (0..3) comes or goes
 //   TICK joystick N axis x|y|z RAW   a raw axis position (0..65535)
 //   TICK joystick N button B down|up (B: 1..4)
@@ -53,11 +64,14 @@ enum class ScriptEventKind : uint8_t {
   kMouseUp,
   kDoubleClick,
   kClose,
+  kControl,  // a user action on a window object
   kJoystickPlug,
   kJoystickUnplug,
   kJoystickAxis,
   kJoystickButton,
 };
+
+enum class ControlAction : uint8_t { kClick, kType, kSelect, kCheck, kScroll, kFocus, kClose };
 
 struct ScriptEvent {
   uint64_t tick = 0;
@@ -67,6 +81,14 @@ struct ScriptEvent {
   bool right = false;     // the right mouse button
   int32_t x = 0;   // joysticks: the axis (0..2) or the button (0..3)
   int32_t y = 0;   // joysticks: the raw position, or 1 for a button down
+  // kControl: the action, the object's index, N, 0|1|2, the scroll code or
+  // position, the typed text, and the script line for the message.
+  ControlAction action = ControlAction::kClick;
+  int32_t object = 0;
+  int32_t number = 0;
+  uint32_t scroll_code = 0;
+  std::string text{};
+  int line = 0;
 };
 
 // A scripted joystick: missing until plugged; a plugged one starts centred
@@ -88,6 +110,9 @@ struct DialogAnswer {
 // The largest script read: far beyond any scripted run, small enough that
 // a wrong path cannot fill the memory.
 constexpr int64_t kMaxInputScriptBytes = int64_t{64} * 1024 * 1024;
+
+// The words of an action line, for messages.
+const char* ControlActionName(ControlAction action);
 
 // Parses a whole script. On the first bad line: false, and `error` says
 // "line N: what is wrong".
@@ -119,6 +144,8 @@ class ScriptedInput {
   bool Finished() const { return next_ >= events_.size(); }
   // The next unused dialog answer, if any is left.
   std::optional<DialogAnswer> NextAnswer();
+  // The window-object actions delivered and not yet taken, in order.
+  std::vector<ScriptEvent> TakeControlEvents() { return std::exchange(held_, {}); }
 
   bool IsKeyDown(uint32_t virtual_key) const;
   bool IsKeyToggled(uint32_t virtual_key) const;
@@ -132,6 +159,7 @@ class ScriptedInput {
   uintptr_t ButtonBits() const;
 
   std::vector<ScriptEvent> events_;
+  std::vector<ScriptEvent> held_;
   size_t next_ = 0;
   std::vector<DialogAnswer> answers_;
   size_t next_answer_ = 0;

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "program/compiler_internal.h"
 #include "base/code_array.h"
 #include "program/compiler.h"
 #include "program/constant_routines.h"
@@ -77,6 +78,16 @@ double ConstantOf(const CodeItem& item) {
 
 class CompileFunctionsTest : public CompilerTest {
  protected:
+  // These cases check the general routines item by item; the routines the
+  // compiler chooses for common shapes are checked in fused_routines_test.
+  void SetUp() override {
+    CompilerTest::SetUp();
+    compiler_detail::fuse_routines = false;
+  }
+  void TearDown() override {
+    compiler_detail::fuse_routines = true;
+    CompilerTest::TearDown();
+  }
   // Evaluates the code from `start` and checks that it ends at the array's end.
   double RunNumber(int32_t start) {
     ExecPointer = &ProgramCode[start];
