@@ -5,6 +5,7 @@
 #include <cstring>
 #include <utility>
 
+#include "program/element_trace.h"
 #include "program/fused_operands.h"
 #include "program/constant_routines.h"
 #include "program/variable_access.h"
@@ -159,6 +160,8 @@ CommandRoutine FusedArgumentPush(NumberStep step, OperandShape a, OperandShape b
 }
 
 bool CompilerFusesRoutines() {
+  // A traced run shows every element, so each keeps its own routine.
+  if (CompiledElementHook != nullptr) return false;
   const char* plain = std::getenv("KOLVO_PLAIN_CODE");
   return plain == nullptr || std::strcmp(plain, "1") != 0;
 }
