@@ -2,13 +2,12 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
-#include <algorithm>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <map>
 #include <optional>
 
@@ -98,10 +97,7 @@ std::string Real(double value) {
         break;
       }
     }
-    std::string text = buf;
-    // Lexer numbers have no '+' in the exponent's place before digits only
-    // when written so; keep the form strtod and the lexer share.
-    return text;
+    return buf;
   }
   uint8_t bytes[8];
   std::memcpy(bytes, &value, 8);
