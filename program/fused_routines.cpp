@@ -160,7 +160,7 @@ CommandRoutine FusedArgumentPush(NumberStep step, OperandShape a, OperandShape b
 }
 
 bool CompilerFusesRoutines() {
-  // A traced run shows every element, so each keeps its own routine.
+  // A trace shows every element, so none is folded into its parent's routine.
   if (CompiledElementHook != nullptr) return false;
   const char* plain = std::getenv("KOLVO_PLAIN_CODE");
   return plain == nullptr || std::strcmp(plain, "1") != 0;
