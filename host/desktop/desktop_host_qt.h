@@ -5,6 +5,7 @@
 // the host's queue, and the system sees them when its pump takes them.
 #include <QtCore/QElapsedTimer>
 #include <QtCore/QTimer>
+#include <QtCore/QTranslator>
 #include <QtGui/QCursor>
 #include <QtGui/QFont>
 #include <QtGui/QPainter>
@@ -159,6 +160,7 @@ class DesktopHost : public HeadlessHost {
   bool EnumDisplaySettings(uint32_t index, DisplayMode* mode) override;
   bool ChangeDisplaySettings(const DisplayMode* mode) override;
   void SetCharacterCodePage(uint32_t code_page) override { code_page_ = code_page; }
+  void SetUiLanguage(uint32_t primary_language_id) override;
 
   // The window objects as Qt widgets over the plain model.
   ControlHost& Controls() override;
@@ -273,6 +275,10 @@ class DesktopHost : public HeadlessHost {
   std::unique_ptr<WaveDevice> sound_card_;
   std::unique_ptr<TimelineWaveDevice> recorder_;
   SdlMusicOutput music_output_;
+  // Qt's own texts (dialog buttons) in the runtime's language, where Qt has them.
+  uint32_t ui_language_ = 9;
+  std::unique_ptr<QTranslator> translator_;
+  void InstallTranslator();
   std::chrono::steady_clock::time_point audio_start_ = std::chrono::steady_clock::now();
   SdlJoysticks joysticks_;
   std::unique_ptr<DesktopControls> controls_;
