@@ -94,6 +94,28 @@ std::string CheckOutputPaths(const RunOptions& options) {
   return "";
 }
 
+std::string UnusedOptionNotes(const RunOptions& options) {
+  std::string notes;
+  const auto note = [&notes](const char* option, const char* why) {
+    notes += std::string("kolvo: ") + option + why + "\n";
+  };
+  if (options.headless) {
+    if (!options.window_shot_path.empty()) {
+      note("--window-shot", " is written by the window only; a headless run takes --screenshot");
+    }
+  } else {
+    if (!options.input_path.empty()) {
+      note("--input", " is read by a headless run only (add --headless); the window takes the real keyboard and mouse");
+    }
+    const RunOptions defaults;
+    if (!options.print_to_path.empty() || options.print_page_width != defaults.print_page_width ||
+        options.print_page_height != defaults.print_page_height) {
+      note("--print-to", " and --print-page are the headless printer's (add --headless); the window prints through the print dialog");
+    }
+  }
+  return notes;
+}
+
 std::string DiagnoseProgramFile(const std::string& path, bool mapped, const uint8_t* data, uint64_t size,
                                 uint64_t offset, uint64_t length) {
   struct stat info {};

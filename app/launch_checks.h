@@ -14,6 +14,11 @@ namespace kolvo {
 // Creates the --frames folder, as the run would.
 std::string CheckOutputPaths(const RunOptions& options);
 
+// One line for each option that the chosen host does not use (--input,
+// --print-to and --print-page outside a headless run, --window-shot inside
+// one), which would otherwise be ignored without a word; empty when none is.
+std::string UnusedOptionNotes(const RunOptions& options);
+
 // Why `path` cannot run, in one line ("no such file", "a .kls source: build it
 // first with ..."), or empty when it holds a sound container. `data`/`size`
 // are the mapped file (null when it could not be mapped); `offset`/`length`

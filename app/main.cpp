@@ -118,6 +118,7 @@ int main(int argc, char** argv) {
   // Output files that cannot be written end the run before it starts.
   const std::string output_problem = kolvo::CheckOutputPaths(request.options);
   if (!output_problem.empty()) Fail(kolvo::kExitUsage, output_problem);
+  std::fputs(kolvo::UnusedOptionNotes(request.options).c_str(), stderr);
   // Why the file is not a program, said only if start-up ends with 251 for it.
   const std::string program_problem =
       embedded ? std::string()

@@ -72,6 +72,14 @@ kolvo_launcher_case(without_headless_flag ${KOLVO_WINDOW_EXIT} ENV ${KOLVO_WINDO
   ARGS ${F}/well_formed.klv)
 kolvo_launcher_case(without_display 252 ENV --unset=DISPLAY --unset=WAYLAND_DISPLAY
   --unset=QT_QPA_PLATFORM ARGS ${F}/well_formed.klv STDERR_MATCH "--headless runs without")
+# Options the chosen host does not use are named, not ignored without a word.
+kolvo_launcher_case(window_shot_headless 0 ARGS --headless --window-shot ${F}/w.png ${F}/well_formed.klv
+  STDERR_MATCH "^kolvo: --window-shot is written by the window only; a headless run takes --screenshot.$")
+if(TARGET kolvo_host_desktop)
+  kolvo_launcher_case(input_and_printer_without_headless 0 ENV QT_QPA_PLATFORM=offscreen
+    ARGS --input ${CMAKE_SOURCE_DIR}/tests/launcher/no_events.input --print-page 100x100 ${F}/well_formed.klv
+    STDERR_MATCH "^kolvo: --input is read by a headless run only .add --headless.; the window takes the real keyboard and mouse.kolvo: --print-to and --print-page are the headless printer's .add --headless.; the window prints through the print dialog.$")
+endif()
 kolvo_launcher_case(file_name_with_space 0 ARGS --headless "${F}/with space.klv")
 kolvo_launcher_case(too_small 251 ARGS --headless ${F}/too_small.klv
   STDERR_MATCH "too_small.klv' is not a Kolvo container: [0-9]+ bytes, fewer than a container's 500")
