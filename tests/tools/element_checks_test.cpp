@@ -70,6 +70,9 @@ const Mistake kMistakes[] = {
     {"line(line_x1(\"3\"))", "8:18", "'line_x1' of 'line' takes a number value; a text constant gives text"},
     {"line(line_x1(1), line_x1(2))", "8:22", "a second 'line_x1' of 'line'; only the first counts"},
     {"then { }", "8:5", "(it is a named parameter of 'if')"},
+    // An action that answers whether it worked is a value, not a command.
+    {"create_file(\"a.txt\")", "8:5",
+     "the function body holds commands; 'create_file' gives logic: use what it gives, in if_cond or a logical variable"},
     // Unknown names, with the nearest one.
     {"consol_write(\"x\")", "8:5", "unknown name 'consol_write'; did you mean 'console_write'? (console_write(text))"},
     {"n(sqr(2))", "8:7", "did you mean 'sqrt'?"},

@@ -888,6 +888,9 @@ class Assembler {
       const FuncCodeInfo* info = n.use == Node::Use::kBuiltin ? FindFuncCode(n.item.func_code) : nullptr;
       if (info && info->IsParameter() && !info->IsElement()) {
         message += " (it is a named parameter of " + ParameterUsers(info->code) + ")";
+      } else if (context == CodeType::kCommand && info && n.types == Bit(CodeType::kLogic)) {
+        // Actions such as create_file answer whether they worked, and run only as values.
+        message += ": use what it gives, in if_cond or a logical variable";
       }
       Report(n.pos, message + WithForm(form));
       // Its own operands are still checked, in the first context it has.
