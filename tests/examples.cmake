@@ -1,0 +1,34 @@
+# The small examples end to end: what each prints, shows or keeps, headless.
+if(NOT TARGET kolvo OR NOT TARGET kolvo-build OR NOT TARGET png_compare)
+  return()
+endif()
+set(KOLVO_EXAMPLE_DATA ${CMAKE_SOURCE_DIR}/tests/examples)
+
+# table.kls prints the multiplication table, right-aligned in columns.
+add_test(NAME example_table_prints
+  COMMAND bash -c "'$<TARGET_FILE:kolvo-build>' '${CMAKE_SOURCE_DIR}/examples/table.kls' -c '${CMAKE_BINARY_DIR}/examples/table_run.klv' && '$<TARGET_FILE:kolvo>' --headless '${CMAKE_BINARY_DIR}/examples/table_run.klv' | cmp - '${KOLVO_EXAMPLE_DATA}/table.out'")
+
+# catch.kls: the hero walks five tiles right and four up onto the coin, which
+# jumps elsewhere; Esc ends with one coin caught as the return code.
+# paint.kls: a yellow stroke of two segments, a right click, a red stroke.
+foreach(example catch paint)
+  if(example STREQUAL catch)
+    set(example_exit 1)
+  else()
+    set(example_exit 0)
+  endif()
+  add_test(NAME example_${example}_screen
+    COMMAND ${CMAKE_COMMAND}
+      -DBUILDER=$<TARGET_FILE:kolvo-build> -DRUNTIME=$<TARGET_FILE:kolvo>
+      -DCOMPARE=$<TARGET_FILE:png_compare>
+      -DSOURCE=${CMAKE_SOURCE_DIR}/examples/${example}.kls
+      -DINPUT=${KOLVO_EXAMPLE_DATA}/${example}.input -DTICKS=200 -DEXIT_CODE=${example_exit}
+      -DGOLDEN=${KOLVO_EXAMPLE_DATA}/${example}_golden.png
+      -DWORK=${CMAKE_BINARY_DIR}/example_${example}
+      -P ${CMAKE_SOURCE_DIR}/tests/demo/screen_check.cmake)
+endforeach()
+
+# scores.kls keeps its table in a file between runs and asks each name.
+add_test(NAME example_scores_keeps_the_best
+  COMMAND bash ${KOLVO_EXAMPLE_DATA}/scores_check.sh $<TARGET_FILE:kolvo-build> $<TARGET_FILE:kolvo>
+    ${CMAKE_BINARY_DIR}/example_scores)
