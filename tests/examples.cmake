@@ -4,9 +4,22 @@ if(NOT TARGET kolvo OR NOT TARGET kolvo-build OR NOT TARGET png_compare)
 endif()
 set(KOLVO_EXAMPLE_DATA ${CMAKE_SOURCE_DIR}/tests/examples)
 
-# table.kls prints the multiplication table, right-aligned in columns.
-add_test(NAME example_table_prints
-  COMMAND bash -c "'$<TARGET_FILE:kolvo-build>' '${CMAKE_SOURCE_DIR}/examples/table.kls' -c '${CMAKE_BINARY_DIR}/examples/table_run.klv' && '$<TARGET_FILE:kolvo>' --headless '${CMAKE_BINARY_DIR}/examples/table_run.klv' | cmp - '${KOLVO_EXAMPLE_DATA}/table.out'")
+# What an example prints, run headless: EXAMPLE|RUN, whose input script is
+# tests/examples/RUN.input (when there is one) and expected output RUN.out.
+# table.kls prints the multiplication table right-aligned in columns;
+# counter.kls counts the clicks of its button until Close, or until its
+# window is closed.
+foreach(case table|table counter|counter counter|counter_closed)
+  string(REPLACE "|" ";" parts ${case})
+  list(GET parts 0 example)
+  list(GET parts 1 run)
+  set(script "")
+  if(EXISTS ${KOLVO_EXAMPLE_DATA}/${run}.input)
+    set(script "--input '${KOLVO_EXAMPLE_DATA}/${run}.input'")
+  endif()
+  add_test(NAME example_${run}_prints
+    COMMAND bash -c "'$<TARGET_FILE:kolvo-build>' '${CMAKE_SOURCE_DIR}/examples/${example}.kls' -c '${CMAKE_BINARY_DIR}/examples/${run}_run.klv' && timeout 60 '$<TARGET_FILE:kolvo>' --headless --ticks 400 ${script} '${CMAKE_BINARY_DIR}/examples/${run}_run.klv' | cmp - '${KOLVO_EXAMPLE_DATA}/${run}.out'")
+endforeach()
 
 # catch.kls: the hero walks five tiles right and four up onto the coin, which
 # jumps elsewhere; Esc ends with one coin caught as the return code.
