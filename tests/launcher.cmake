@@ -72,6 +72,11 @@ kolvo_launcher_case(without_headless_flag ${KOLVO_WINDOW_EXIT} ENV ${KOLVO_WINDO
   ARGS ${F}/well_formed.klv)
 kolvo_launcher_case(without_display 252 ENV --unset=DISPLAY --unset=WAYLAND_DISPLAY
   --unset=QT_QPA_PLATFORM ARGS ${F}/well_formed.klv STDERR_MATCH "--headless runs without")
+if(TARGET kolvo_host_desktop)
+  kolvo_launcher_case(embedded_without_display 252 RUN ${F}/embedded_ok ENV --unset=DISPLAY
+    --unset=WAYLAND_DISPLAY --unset=QT_QPA_PLATFORM
+    STDERR_MATCH "--headless runs without one .a program's own executable takes it as KOLVO_OPTIONS=--headless.")
+endif()
 # Options the chosen host does not use are named, not ignored without a word.
 kolvo_launcher_case(window_shot_headless 0 ARGS --headless --window-shot ${F}/w.png ${F}/well_formed.klv
   STDERR_MATCH "^kolvo: --window-shot is written by the window only; a headless run takes --screenshot.$")

@@ -61,6 +61,10 @@ WindowRect ToWindowRect(const QRect& r) {
   return WindowRect{r.left(), r.top(), r.left() + r.width(), r.top() + r.height()};
 }
 
+// An executable made by kolvo-build leaves its command line to its program.
+constexpr const char* kHeadlessForExecutables =
+    " (a program's own executable takes it as KOLVO_OPTIONS=--headless)";
+
 // Whether Qt will find a display: an X server that answers, or a platform
 // that needs none.
 bool DisplayAvailable(std::string* error) {
@@ -71,14 +75,15 @@ bool DisplayAvailable(std::string* error) {
   if (display == nullptr || *display == '\0') {
     const char* wayland = std::getenv("WAYLAND_DISPLAY");
     if (platform.empty() && wayland != nullptr && *wayland != '\0') return true;
-    *error = "no display to open (DISPLAY is not set); --headless runs without one";
+    *error = std::string("no display to open (DISPLAY is not set); --headless runs without one") + kHeadlessForExecutables;
     return false;
   }
   xcb_connection_t* connection = xcb_connect(nullptr, nullptr);
   const bool ok = connection != nullptr && xcb_connection_has_error(connection) == 0;
   if (connection != nullptr) xcb_disconnect(connection);
   if (!ok) {
-    *error = std::string("cannot open the display ") + display + "; --headless runs without one";
+    *error = std::string("cannot open the display ") + display + "; --headless runs without one" +
+             kHeadlessForExecutables;
   }
   return ok;
 }
