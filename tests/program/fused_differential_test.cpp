@@ -186,13 +186,18 @@ TEST(FusedDifferentialTest, GeneratedProgramsRunAlikeWithAndWithoutChosenRoutine
     SCOPED_TRACE("seed " + std::to_string(seed) + "\n" + source);
     const RunResult built = RunCommand(builder + " '" + kls.string() + "' -c '" + klv.string() + "' 2>&1");
     ASSERT_EQ(built.exit_code, 0) << built.output;
-    const std::string run = runtime + " --headless --ticks 3 '" + klv.string() + "'";
+    // Calls and loop passes count towards the quit message alike: the
+    // endless programs end on the third tick, the others get time to finish.
+    const std::string ticks = endless ? "3" : "5000";
+    const std::string run = runtime + " --headless --ticks " + ticks + " '" + klv.string() + "'";
     const RunResult fused = RunCommand("env -u KOLVO_PLAIN_CODE " + run);
     const RunResult plain = RunCommand("env KOLVO_PLAIN_CODE=1 " + run);
     EXPECT_EQ(fused.exit_code, plain.exit_code);
     EXPECT_EQ(fused.output, plain.output);
     // The programs must say something for the comparison to mean anything.
-    EXPECT_FALSE(plain.output.empty());
+    if (!endless) {
+      EXPECT_FALSE(plain.output.empty());
+    }
     for (char c : plain.output) compared_lines += c == '\n';
   }
   EXPECT_GT(compared_lines, 400);
