@@ -14,7 +14,7 @@ namespace kolvo {
 namespace {
 
 // Evaluates the block whose head is at ExecPointer.
-inline void RunBlock() { RunBlockAtCursor(); }
+[[gnu::always_inline]] inline void RunBlock() { RunBlockAtCursor(); }
 
 // After a pass of a loop body: a stop flag ends the loop (the leave-loop
 // bit ends with it); otherwise the pass counts towards the next look at the
