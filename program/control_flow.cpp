@@ -119,7 +119,7 @@ void While() {
       SkipElement();  // the body
       return;
     }
-    RunBlock();
+    RunBodyAtCursor();
     if (PassEndsLoop(redraw)) return;
     ExecPointer = condition;
   }
@@ -168,7 +168,7 @@ void RepeatRoutine() {
   LoopRedraw redraw;
   for (int32_t k = 0; k < count; ++k) {
     ExecPointer = body;
-    RunBlock();
+    RunBodyAtCursor();
     if (PassEndsLoop(redraw)) return;
   }
   ExecPointer = body + body->p3;

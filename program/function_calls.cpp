@@ -79,7 +79,7 @@ inline void RunBody(int32_t body) {
   if (--CallDepth >= 0 && (StopFlags & kStopProgram) == 0 && StackLeft() &&
       static_cast<uint32_t>(body) < static_cast<uint32_t>(ProgramCode.length())) {
     ExecPointer = &ProgramCode[body];
-    RunBlockAtCursor();
+    RunBodyAtCursor();
   }
   ++CallDepth;
   if ((StopFlags & (kStopFunction | kStopLoop)) != 0) StopFlags &= ~(kStopFunction | kStopLoop);
