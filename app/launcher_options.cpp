@@ -62,10 +62,14 @@ size_t ReadOptions(const std::vector<std::string>& words, LaunchRequest* request
       request->help = true;
       continue;
     }
+    if (name == "--version" && !value) {
+      request->version = true;
+      continue;
+    }
     const bool takes_value = name == "--ticks" || name == "--screenshot" ||
                              name == "--frames" || name == "--input" || name == "--audio-out" ||
                              name == "--print-to" || name == "--print-page" ||
-                             name == "--window-shot";
+                             name == "--window-shot" || name == "--trace";
     if (!takes_value) {
       request->error = "unknown option '" + word + "'";
       return i;
@@ -92,6 +96,8 @@ size_t ReadOptions(const std::vector<std::string>& words, LaunchRequest* request
       request->options.frames_directory = *value;
     } else if (name == "--input") {
       request->options.input_path = *value;
+    } else if (name == "--trace") {
+      request->trace_path = *value;
     } else if (name == "--print-to") {
       request->options.print_to_path = *value;
     } else if (name == "--print-page") {
@@ -166,35 +172,54 @@ std::string JoinCommandLine(const std::vector<std::string>& words) {
 
 std::string UsageText() {
   return "usage: kolvo [OPTIONS] PROGRAM [ARGS...]\n"
-         "  PROGRAM             a Kolvo executable, a Windows executable with a .klvprg\n"
-         "                      section, or a container file\n"
-         "  --headless          run without a window\n"
-         "  --ticks N           quit after N timer ticks\n"
+         "Runs a Kolvo program: PROGRAM is a Kolvo executable, a Windows executable with\n"
+         "a .klvprg section, or a container file; it sees PROGRAM ARGS... as its command\n"
+         "line. An executable that carries its program runs it by itself and takes these\n"
+         "options from KOLVO_OPTIONS.\n"
+         "\n"
+         "  --headless          run without a window, on a virtual clock\n"
+         "  --ticks N           quit after N timer ticks (as if the window were closed)\n"
          "  --screenshot FILE   write the screen as PNG at the end\n"
-         "  --frames DIR        write the screen after every redraw\n"
+         "  --frames DIR        write the screen after every redraw as DIR/NNNNNN.png\n"
          "  --input FILE        scripted user input: keys, mouse, joysticks, window objects,\n"
-         "                      dialog answers (a file or a pipe, at most 64 MiB)\n"
+         "                      dialog answers (see the README; a file or a pipe, at most\n"
+         "                      64 MiB)\n"
          "  --window-shot FILE  desktop: write the main window with its controls as PNG\n"
          "  --audio-out FILE    write the sound output to a WAV file (22050 Hz 16-bit\n"
          "                      stereo, on the run's time line) instead of the sound card\n"
-         "  --print-to FILE.png headless: a printer whose pages are written as PNG files\n"
+         "  --print-to FILE     headless: a printer whose pages are written as PNG files\n"
          "                      (FILE, then FILE-2.png, ...)\n"
          "  --print-page WxH    the headless printer's page in device pixels (4800x6600)\n"
-         "environment:\n"
+         "  --trace FILE        write one line per executed element: its name, its place\n"
+         "                      (function and child numbers) and the value it gave\n"
+         "  -h, --help          this text\n"
+         "  --version           the version\n"
+         "  --                  the end of the options\n"
+         "\n"
+         "Environment:\n"
          "  KOLVO_OPTIONS       options of an executable that carries its program\n"
+         "  KOLVO_LANGUAGE      the language (a Windows primary language id, 9 English,\n"
+         "                      5 Czech; decimal or 0x hex); else LC_ALL, LC_MESSAGES, LANG\n"
+         "  KOLVO_CLOCK         headless start time, YYYY-MM-DD HH:MM:SS (default\n"
+         "                      2001-01-01 00:00:00); TZ its zone (default UTC)\n"
          "  KOLVO_DRIVES        drive letters of the program's file names, as\n"
          "                      LETTER=FOLDER;... (D=/media/cdrom;E=/mnt/stick); C: is\n"
          "                      $XDG_DATA_HOME/kolvo/drive_c, Z: is /, LETTER= removes one\n"
+         "  KOLVO_SOUNDFONT     the General MIDI soundfont (.sf2) for music\n"
+         "  KOLVO_CDROM         the CD drive device (default /dev/cdrom)\n"
          "  SDL_AUDIODRIVER     the desktop host's sound driver\n"
          "  KOLVO_DESKTOP_MODULE  the desktop host module to load for a window (default:\n"
          "                      libkolvo_desktop.so beside the runtime, in its\n"
          "                      ../lib/kolvo/, or where kolvo is installed)\n"
          "  KOLVO_PLAIN_CODE=1  compile without the routines chosen for common shapes\n"
          "                      (for comparing; programs behave the same)\n"
+         "  QT_QPA_PLATFORM     offscreen runs the desktop host without a display\n"
+         "\n"
          "SIGTERM or Ctrl+C ends the program as closing its window does; a second one\n"
          "ends the process at once with 128 + the signal's number.\n"
-         "Exit codes: the program's own; 2 a bad option or input script; 251 no or a\n"
-         "damaged container; 252 no main window; 253 out of memory.\n";
+         "Exit status: the program's return code; 2 for a usage error or a bad input\n"
+         "script; 251 for a missing or damaged program; 252 when no main window can be\n"
+         "made; 253 out of memory.\n";
 }
 
 }  // namespace kolvo

@@ -17,6 +17,8 @@ struct LaunchRequest {
   std::vector<std::string> program_words;
   std::string error;    // set when the options could not be read
   bool help = false;
+  bool version = false;
+  std::string trace_path;  // --trace FILE: one line per executed element
 };
 
 // Reads `kolvo [OPTIONS] PROGRAM [ARGS...]` (args without argv[0]). Options

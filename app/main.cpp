@@ -9,12 +9,14 @@
 #include "app/launch_checks.h"
 #include "app/launcher_options.h"
 #include "app/screen_files.h"
+#include "app/trace_file.h"
 #include "base/exit_routine.h"
 #include "base/executable_image.h"
 #include "program/startup.h"
 #include "host/desktop_module.h"
 #include "host/headless/headless_host.h"
 #include "host/quit_signal.h"
+#include "kolvo_version.h"
 
 namespace {
 
@@ -64,14 +66,21 @@ int main(int argc, char** argv) {
     request = kolvo::ParseLauncherArguments(
         std::vector<std::string>(words.begin() + (words.empty() ? 0 : 1), words.end()));
   }
-  if (!request.error.empty()) Fail(kolvo::kExitUsage, request.error + "\n" + kolvo::UsageText());
+  if (!request.error.empty()) Fail(kolvo::kExitUsage, request.error + " (kolvo --help lists the options)");
   if (request.help) {
     std::fputs(kolvo::UsageText().c_str(), stdout);
+    Fail(0, "");
+  }
+  if (request.version) {
+    std::printf("kolvo %s\n", KOLVO_VERSION);
     Fail(0, "");
   }
   if (!embedded && request.program.empty()) {
     std::fputs(kolvo::UsageText().c_str(), stderr);
     Fail(kolvo::kExitBadContainer, "");
+  }
+  if (!request.trace_path.empty() && !kolvo::OpenTrace(request.trace_path)) {
+    Fail(kolvo::kExitUsage, "cannot write the trace file '" + request.trace_path + "'");
   }
 
   // The desktop host is the default; --headless runs without a display.

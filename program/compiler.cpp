@@ -7,6 +7,7 @@
 
 #include "base/code_array.h"
 #include "program/compiler_internal.h"
+#include "program/element_trace.h"
 #include "base/executor.h"
 #include "program/function_calls.h"
 #include "program/fused_routines.h"
@@ -272,6 +273,7 @@ bool CompileElement(CodeType context, int32_t index) {
       break;
   }
   if (!compiled) ProgramCode.CutBack(start);
+  if (CompiledElementHook != nullptr) CompiledElementHook(start, index, context, compiled);
   return compiled;
 }
 

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <utility>
 
+#include "program/element_trace.h"
 #include "program/fused_operands.h"
 #include "program/constant_routines.h"
 #include "program/variable_access.h"
@@ -171,6 +172,8 @@ bool DescribeFusedArgumentPush(Routine routine, NumberStep* step, OperandShape* 
 }
 
 bool CompilerFusesRoutines() {
+  // A trace shows every element, so none is folded into its parent's routine.
+  if (CompiledElementHook != nullptr) return false;
   const char* plain = std::getenv("KOLVO_PLAIN_CODE");
   return plain == nullptr || std::strcmp(plain, "1") != 0;
 }

@@ -59,8 +59,9 @@ bool DescribeFusedArgumentPush(Routine routine, NumberStep* step, OperandShape* 
 CommandRoutine FusedIf(NumberComparison comparison, OperandShape a, OperandShape b);
 CommandRoutine FusedWhile(NumberComparison comparison, OperandShape a, OperandShape b);
 
-// Whether the compiler chooses these routines; off (KOLVO_PLAIN_CODE=1) it
-// emits only the general ones, which is how the two are compared.
+// Whether the compiler chooses these routines; off (KOLVO_PLAIN_CODE=1, and
+// while tracing) it emits only the general ones, which is how the two are
+// compared.
 bool CompilerFusesRoutines();
 
 }  // namespace kolvo

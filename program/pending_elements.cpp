@@ -26,11 +26,9 @@ namespace {
 [[maybe_unused]] constexpr CodeType W = CodeType::kSound;
 [[maybe_unused]] constexpr CodeType U = CodeType::kMusic;
 
-// Window objects and their fonts and frames, sound, music and CD audio,
-// joysticks, the file manager and the elements that read it, printing and
-// dialogs, and the image elements that read a window object or a file.
+// The mouse over a window object.
 constexpr PendingElement kPending[] = {
-    {715, T}, {716, T}, {740, L},
+    {740, L},
 };
 
 // The layout of every pending element, found once.

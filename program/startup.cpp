@@ -5,6 +5,7 @@
 
 #include "program/color_table_setup.h"
 #include "program/compiler.h"
+#include "program/element_trace.h"
 #include "base/exit_routine.h"
 #include "base/language.h"
 #include "program/loader.h"
@@ -148,6 +149,7 @@ int StartUp(Host& host, const StartupInputs& inputs) {
 
   // 21. The threaded code.
   Compile();
+  InstallElementTrace();
 
   // 22. The main window (hidden until the first redraw shows it).
   if (!CreateMainWindow(MainFunctionName())) return kExitNoWindow;

@@ -13,6 +13,7 @@ packages=(
   hyperfine
   libsdl2-dev libfluidsynth-dev fluid-soundfont-gm
   qt6-base-dev qt6-qpa-plugins libxcb1-dev fonts-liberation xvfb xdotool
+  desktop-file-utils groff-base
 )
 
 missing=()

@@ -5,6 +5,7 @@
 #include "base/code.h"
 #include "base/language.h"
 #include "base/number_conversion.h"
+#include "host/file_names.h"
 #include "host/host.h"
 #include "system/dialog_bindings.h"
 #include "system/dialogs.h"
@@ -65,6 +66,34 @@ void InputDialogRoutine(TextValue& result) {
   result = answer ? ToText(*answer) : TextValue();
 }
 
+template <bool kSave>
+void FileDialogRoutine(TextValue& result) {
+  FileDialogRequest request;
+  request.save = kSave;
+  request.title = EvaluateBytes();
+  const std::string names = EvaluateBytes();
+  const std::string patterns = EvaluateBytes();
+  const std::string initial = EvaluateBytes();
+  const uint32_t code_page = Language.code_page;
+  const FileDialogSetup setup = SetUpFileDialog(
+      initial, names, patterns, LanguageTable[Language.current_index].all_files_text);
+  if (!setup.directory.empty()) {
+    request.directory = HostPathOfCodePage(setup.directory, code_page).value_or(std::string());
+  }
+  request.file_name = setup.file_name;
+  request.default_extension = setup.default_extension;
+  request.filters = setup.filters;
+  request.selected_filter = setup.selected_filter < 0 ? 0 : setup.selected_filter;
+  request.code_page = code_page;
+  std::optional<std::string> chosen;
+  {
+    ModalBox modal;
+    chosen = CurrentHost().ShowFileDialog(request);
+  }
+  // The program sees a Windows name, as it would have on Windows.
+  result = chosen ? ToText(WindowsNameInCodePage(*chosen, code_page)) : TextValue();
+}
+
 void PrintCommand() {
   PictureValue picture;
   EvaluatePicture(picture);
@@ -81,6 +110,8 @@ constexpr RoutineBinding kBindings[] = {
     {517, kC, Routine(MessageBoxCommand), kNone},
     {517, kN, Routine(MessageBoxRoutine), kNone},
     {524, kT, Routine(InputDialogRoutine), kNone},
+    {715, kT, Routine(FileDialogRoutine<false>), kNone},
+    {716, kT, Routine(FileDialogRoutine<true>), kNone},
     {955, kC, Routine(PrintCommand), kNone},
     {955, kL, Routine(PrintRoutine), kNone},
 };

@@ -19,6 +19,12 @@ foreach(check_source ${KOLVO_DESKTOP_CHECKS})
     target_compile_definitions(${check_name} PRIVATE
       KOLVO_RUNTIME="$<TARGET_FILE:kolvo>" KOLVO_BUILDER="$<TARGET_FILE:kolvo-build>")
   endif()
+  # The real window waits for a display server and a window manager's answers:
+  # on a machine busy with the other tests it runs on its own.
+  set(check_serial FALSE)
+  if(check_name STREQUAL "xvfb_window_check")
+    set(check_serial TRUE)
+  endif()
   gtest_discover_tests(${check_name} DISCOVERY_TIMEOUT 60
-    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" RUN_SERIAL ${check_serial})
 endforeach()

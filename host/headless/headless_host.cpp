@@ -1,5 +1,4 @@
 #include "host/headless/headless_host.h"
-#include "host/midi_sequencer.h"
 
 #include <errno.h>
 #include <fcntl.h>
@@ -9,12 +8,15 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <new>
 #include <string>
 
 #include "host/code_page.h"
 #include "host/control_host.h"
+#include "host/file_names.h"
 #include "host/locale_language.h"
+#include "host/midi_sequencer.h"
 #include "host/quit_signal.h"
 
 namespace kolvo {
@@ -138,7 +140,30 @@ std::optional<std::string> HeadlessHost::ShowFileDialog(const FileDialogRequest&
              request.code_page);
   const std::optional<DialogAnswer> answer = input_.NextAnswer();
   if (!answer || answer->kind != DialogAnswerKind::kFile) return std::nullopt;
-  return answer->text;
+  // A Windows name ("D:\\scores.txt") goes through the drive table; anything
+  // else is a path of this system.
+  const std::string& text = answer->text;
+  const bool windows = text.find('\\') != std::string::npos ||
+                       (text.size() >= 2 && text[1] == ':');
+  std::string path = text;
+  if (windows) {
+    const std::optional<std::string> mapped = HostPathOf(text);
+    if (!mapped) return std::nullopt;
+    path = *mapped;
+  }
+  // The open dialog takes only a file that is there, the save dialog a
+  // name in a folder that is there.
+  std::error_code error;
+  const std::filesystem::path chosen(path);
+  const bool usable = request.save ? std::filesystem::is_directory(
+                                         chosen.has_parent_path() ? chosen.parent_path() : ".", error)
+                                   : std::filesystem::is_regular_file(chosen, error);
+  if (!usable) {
+    std::fprintf(stderr, "kolvo: the %s dialog's answer %s is not there: cancelled\n",
+                 request.save ? "save" : "open", text.c_str());
+    return std::nullopt;
+  }
+  return std::filesystem::absolute(chosen, error).lexically_normal().string();
 }
 
 std::optional<PrinterPage> HeadlessHost::BeginPrint(std::string_view document, uint32_t code_page) {

@@ -94,7 +94,7 @@ std::string Capture(const std::string& command) {
 
 // Polls `probe` until it returns true or the time is up.
 template <typename Probe>
-bool Eventually(Probe probe, milliseconds limit = milliseconds(8000)) {
+bool Eventually(Probe probe, milliseconds limit = milliseconds(20000)) {
   const auto end = steady_clock::now() + limit;
   do {
     if (probe()) return true;
@@ -216,6 +216,12 @@ class XvfbWindowTest : public ::testing::Test {
     close(fds[0]);
     while (!number.empty() && (number.back() == '\n' || number.back() == ' ')) number.pop_back();
     if (!number.empty()) display_ = ":" + number;
+    // The server has said its number; wait until it answers a client too,
+    // since a busy machine can take a while between the two.
+    if (!display_.empty()) {
+      const std::string probe = "DISPLAY=" + display_ + " xdotool getdisplaygeometry >/dev/null 2>&1";
+      Eventually([&] { return std::system(probe.c_str()) == 0; });
+    }
   }
 
   std::string Build(const std::string& source) {
@@ -256,12 +262,17 @@ TEST_F(XvfbWindowTest, KeysReachTheProgramAndTheWindowShowsTheFrame) {
   ASSERT_EQ(reference.width, 6 * 32);
   ASSERT_EQ(reference.height, 4 * 32);
 
-  runtime_ = Spawn({KOLVO_RUNTIME, container}, (work_ / "runtime.log").string());
-  ASSERT_GT(runtime_, 0);
-  ASSERT_TRUE(Eventually([&] {
-    window_ = Capture("xdotool search --onlyvisible --name '^Keys$' 2>/dev/null | head -n 1");
-    return !window_.empty();
-  })) << "no window named Keys";
+  // A fresh display can refuse its first client on a busy machine, and Qt
+  // then gives up at once: such a start is tried once more.
+  for (int attempt = 0; attempt < 2 && window_.empty(); ++attempt) {
+    runtime_ = Spawn({KOLVO_RUNTIME, container}, (work_ / "runtime.log").string());
+    ASSERT_GT(runtime_, 0);
+    Eventually([&] {
+      window_ = Capture("xdotool search --onlyvisible --name '^Keys$' 2>/dev/null | head -n 1");
+      return !window_.empty() || waitpid(runtime_, nullptr, WNOHANG) == runtime_;
+    });
+  }
+  ASSERT_FALSE(window_.empty()) << "no window named Keys";
   ASSERT_EQ(std::system(("xdotool windowfocus --sync " + window_).c_str()), 0);
 
   // At zoom 1 the client area is the frame, pixel for pixel.

@@ -97,10 +97,13 @@ TEST_F(BuilderCliTest, UsageErrors) {
     int status;
     const char* message;
   } cases[] = {
-      {"", 2, "usage: kolvo-build"},
-      {"x.kls", 2, "usage: kolvo-build"},
-      {"x.kls -c", 2, "-c needs a file name"},
-      {"x.kls --frob", 2, "unknown option --frob"},
+      {"", 2, "kolvo-build: no source file given"},
+      {"x.kls", 2, "kolvo-build: no output given"},
+      {"x.kls -c", 2, "kolvo-build: -c needs a file name"},
+      {"x.kls --frob", 2, "kolvo-build: unknown option '--frob'"},
+      {"--source", 2, "kolvo-build: --source needs a file name"},
+      {"-d out x.kls -c x.klv", 2, "kolvo-build: -d goes with --source"},
+      {"--source a.klv x.kls", 2, "kolvo-build: --source takes only"},
       {"missing.kls -c out.klv", 1, "missing.kls:1:1: cannot read the source"},
       {"--dump missing.klv", 1, "missing.klv: cannot read the file"},
   };
@@ -108,6 +111,10 @@ TEST_F(BuilderCliTest, UsageErrors) {
     Result r = Run(c.args);
     EXPECT_EQ(r.status, c.status) << c.args;
     EXPECT_NE(r.err.find(c.message), std::string::npos) << c.args << ": " << r.err;
+    // A usage error is one line.
+    if (c.status == 2) {
+      EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << c.args << ": " << r.err;
+    }
   }
   EXPECT_TRUE(Files().empty());
 }

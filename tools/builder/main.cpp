@@ -1,4 +1,5 @@
-// kolvo-build: program sources to containers and executables, and the dump.
+// kolvo-build: program sources to containers and executables, the dump, and
+// containers back to sources.
 #include <sys/stat.h>
 
 #include <fstream>
@@ -7,22 +8,49 @@
 #include <string>
 #include <vector>
 
+#include "kolvo_version.h"
 #include "tools/builder/container_dump.h"
 #include "tools/builder/element_catalogue.h"
 #include "tools/builder/executable_writer.h"
 #include "tools/builder/output_file.h"
 #include "tools/builder/program_compiler.h"
+#include "tools/builder/source_writer.h"
 
 namespace {
 
+constexpr int kExitUsage = 2;
+
 void Usage(std::ostream& out) {
-  out << "usage: kolvo-build SOURCE.kls -c OUT.klv          write the program container\n"
+  out << "usage: kolvo-build SOURCE.kls -c OUT.klv               write the program container\n"
          "       kolvo-build SOURCE.kls -o OUT [--runtime KOLVO]  write an executable\n"
-         "       kolvo-build --dump FILE                     list a container or executable\n"
-         "       kolvo-build --list [WORD]                   the elements whose name holds WORD:\n"
-         "                                                   code, what it does, its forms and parameters\n"
-         "       kolvo-build --elements-md                   docs/elements.md, from the element table\n"
-         "Errors are reported as file:line:column: message, up to 20 in one run.\n";
+         "       kolvo-build --dump FILE                          list a container or executable\n"
+         "       kolvo-build --source PROGRAM -d DIR              write a program back as source\n"
+         "       kolvo-build --list [WORD]                        the elements whose name holds WORD\n"
+         "       kolvo-build --elements-md                        docs/elements.md, from the element table\n"
+         "\n"
+         "  -c FILE            the container (.klv), which kolvo runs\n"
+         "  -o FILE            an executable: a copy of the runtime with the container inside\n"
+         "  --runtime KOLVO    the runtime to copy for -o (default: kolvo beside kolvo-build)\n"
+         "  --dump FILE        header, directory, trees and data of a container, a Kolvo\n"
+         "                     executable or a Windows executable with a .klvprg section\n"
+         "  --source PROGRAM   write DIR/NAME.kls in record form and its assets in\n"
+         "                     DIR/NAME-assets/ (pictures PNG, sounds WAV, music MIDI);\n"
+         "                     building NAME.kls gives the same container back\n"
+         "  -d DIR             the folder for --source (created when missing; default .)\n"
+         "  --list [WORD]      the elements whose name holds WORD: code, what it does,\n"
+         "                     its forms and parameters (all without WORD)\n"
+         "  --elements-md      the element table as Markdown (docs/elements.md)\n"
+         "  -h, --help         this text\n"
+         "  --version          the version\n"
+         "\n"
+         "Errors in a source are reported as FILE:LINE:COLUMN: message, up to 20 in one\n"
+         "run; exit status 1 and no output file. A usage error has exit status 2. The\n"
+         "source format is described in docs/source-format.md and kolvo-build(1).\n";
+}
+
+[[noreturn]] void UsageError(const std::string& message) {
+  std::cerr << "kolvo-build: " << message << " (kolvo-build --help lists the options)\n";
+  std::exit(kExitUsage);
 }
 
 }  // namespace
@@ -30,14 +58,12 @@ void Usage(std::ostream& out) {
 int main(int argc, char** argv) {
   using namespace kolvo::builder;
   std::vector<std::string> args(argv + 1, argv + argc);
-  std::string source, container_out, executable_out, runtime, dump;
+  std::string source, container_out, executable_out, runtime, dump, program, directory;
+  bool have_directory = false;
   for (size_t i = 0; i < args.size(); ++i) {
     const std::string& a = args[i];
     auto value = [&](std::string* into) {
-      if (i + 1 >= args.size()) {
-        std::cerr << "kolvo-build: " << a << " needs a file name\n";
-        std::exit(2);
-      }
+      if (i + 1 >= args.size()) UsageError(a + " needs a file name");
       *into = args[++i];
     };
     if (a == "-c") {
@@ -48,6 +74,11 @@ int main(int argc, char** argv) {
       value(&runtime);
     } else if (a == "--dump") {
       value(&dump);
+    } else if (a == "--source") {
+      value(&program);
+    } else if (a == "-d") {
+      value(&directory);
+      have_directory = true;
     } else if (a == "--list") {
       std::string pattern;
       if (i + 1 < args.size() && args[i + 1].rfind("--", 0) != 0) pattern = args[++i];
@@ -64,28 +95,37 @@ int main(int argc, char** argv) {
     } else if (a == "-h" || a == "--help") {
       Usage(std::cout);
       return 0;
+    } else if (a == "--version") {
+      std::cout << "kolvo-build " << KOLVO_VERSION << "\n";
+      return 0;
     } else if (!a.empty() && a[0] == '-') {
-      std::cerr << "kolvo-build: unknown option " << a << "\n";
-      Usage(std::cerr);
-      return 2;
+      UsageError("unknown option '" + a + "'");
     } else if (source.empty()) {
       source = a;
     } else {
-      std::cerr << "kolvo-build: more than one source file\n";
-      return 2;
+      UsageError("more than one source file");
     }
   }
+  if (!program.empty()) {
+    if (!source.empty() || !container_out.empty() || !executable_out.empty() || !dump.empty()) {
+      UsageError("--source takes only the program and -d DIR");
+    }
+    std::string written, error;
+    if (!WriteSourceFromFile(program, have_directory ? directory : ".", &written, &error)) {
+      std::cerr << "kolvo-build: " << error << "\n";
+      return 1;
+    }
+    return 0;
+  }
+  if (have_directory) UsageError("-d goes with --source");
   if (!dump.empty()) {
     if (!source.empty() || !container_out.empty() || !executable_out.empty()) {
-      std::cerr << "kolvo-build: --dump takes only the file to list\n";
-      return 2;
+      UsageError("--dump takes only the file to list");
     }
     return DumpFile(dump, std::cout, std::cerr) ? 0 : 1;
   }
-  if (source.empty() || (container_out.empty() && executable_out.empty())) {
-    Usage(std::cerr);
-    return 2;
-  }
+  if (source.empty()) UsageError("no source file given");
+  if (container_out.empty() && executable_out.empty()) UsageError("no output given: -c OUT.klv or -o OUT");
 
   std::vector<uint8_t> container;
   try {

@@ -8,12 +8,14 @@
 #include "tools/builder/bounded_file.h"
 #include "tools/builder/container_format.h"
 #include "tools/builder/program_assembler.h"
+#include "tools/builder/record_source.h"
 #include "tools/builder/source_parser.h"
 
 namespace kolvo::builder {
 
 std::vector<uint8_t> CompileSource(std::string_view source, const std::string& file_name,
                                    const std::string& base_dir) {
+  if (IsRecordSource(source)) return CompileRecordSource(source, file_name, base_dir);
   ProgramSource program = ParseProgram(source, file_name);
   program.base_dir = base_dir;
   return WriteContainer(AssembleProgram(program));
