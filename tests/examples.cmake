@@ -45,3 +45,8 @@ endforeach()
 add_test(NAME example_scores_keeps_the_best
   COMMAND bash ${KOLVO_EXAMPLE_DATA}/scores_check.sh $<TARGET_FILE:kolvo-build> $<TARGET_FILE:kolvo>
     ${CMAKE_BINARY_DIR}/example_scores)
+
+# paint.kls prints its drawing when P is pressed: one page, the drawing layer
+# scaled onto it.
+add_test(NAME example_paint_prints_its_drawing
+  COMMAND bash -c "set -e; rm -f '${CMAKE_BINARY_DIR}/example_paint/page.png'; mkdir -p '${CMAKE_BINARY_DIR}/example_paint'; '$<TARGET_FILE:kolvo-build>' '${CMAKE_SOURCE_DIR}/examples/paint.kls' -c '${CMAKE_BINARY_DIR}/example_paint/print.klv'; '$<TARGET_FILE:kolvo>' --headless --ticks 200 --input '${KOLVO_EXAMPLE_DATA}/paint_print.input' --print-to '${CMAKE_BINARY_DIR}/example_paint/page.png' --print-page 600x400 '${CMAKE_BINARY_DIR}/example_paint/print.klv'; '$<TARGET_FILE:png_compare>' '${CMAKE_BINARY_DIR}/example_paint/page.png' '${KOLVO_EXAMPLE_DATA}/paint_page_golden.png'")
