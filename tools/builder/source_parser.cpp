@@ -225,7 +225,13 @@ class Parser {
     return true;
   }
   void ExpectPunct(std::string_view p) {
-    if (!AcceptPunct(p)) Fail(Peek().pos, "expected '" + std::string(p) + "', found " + Describe(Peek()));
+    if (AcceptPunct(p)) return;
+    const Token& t = Peek();
+    // Written as in other languages, `a + b` stops at the operator.
+    const bool infix = t.kind == TokenKind::kIdentifier && !t.text.empty() &&
+                       std::string_view("+-*/<>=!&|^%?").find(t.text[0]) != std::string_view::npos;
+    Fail(t.pos, "expected '" + std::string(p) + "', found " + Describe(t) +
+                    (infix ? "; an operator stands before its operands: " + t.text + "(a, b)" : ""));
   }
   void ExpectWord(std::string_view w) {
     if (!Peek().IsWord(w)) Fail(Peek().pos, "expected '" + std::string(w) + "', found " + Describe(Peek()));
