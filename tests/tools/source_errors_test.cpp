@@ -20,6 +20,7 @@ const BadSource kBadSources[] = {
     {"main { body { console_write(\"abc) } }", "1:29", "unterminated text"},
     {"main { body { console_write(\"a\\q\") } }", "1:31", "unknown escape '\\q'"},
     {"main { body { return_code(1.2.3) } }", "1:30", "expected ')', found '.3'"},
+    {"main { body { wait(0.5s) } }", "1:20", "malformed number '0.5s': a number is digits with an optional fraction"},
     {"main { body { return_code(1 + 2) } }", "1:29", "expected ')', found '+'; an operator stands before its operands: +(a, b)"},
     {"main { body { if(if_cond(1 >= 2)) } }", "1:28", "expected ')', found '>='; an operator stands before its operands: >=(a, b)"},
     {"// \xC3\x9F comment\nmain { body {\n  console_write(\"\xC3\x9F\") foo } }", "3:22", "unknown name 'foo'"},

@@ -134,7 +134,13 @@ class Lexer {
         while (IsDigit(Peek())) Advance();
       }
     }
-    if (IsWordChar(Peek())) Fail(pos, "malformed number");
+    if (IsWordChar(Peek())) {
+      size_t end = at_;
+      while (end < src_.size() && IsWordChar(src_[end])) ++end;
+      Fail(pos, "malformed number '" + std::string(src_.substr(start, end - start)) +
+                    "': a number is digits with an optional fraction and exponent (2.5, 1e-3), "
+                    "and a name does not start with a digit");
+    }
     return {TokenKind::kNumber, std::string(src_.substr(start, at_ - start)), pos};
   }
 
