@@ -15,6 +15,7 @@
 
 #include "host/code_page.h"
 #include "host/desktop/desktop_host_qt.h"
+#include "host/desktop/modal_quit.h"
 
 namespace kolvo {
 
@@ -73,7 +74,7 @@ std::optional<std::string> DesktopHost::ShowInputDialog(const InputDialogRequest
     dialog.move(over.center() - QPoint(dialog.width() / 2, dialog.height() / 2));
   }
   edit->setFocus();
-  if (dialog.exec() != QDialog::Accepted) return std::nullopt;
+  if (ExecUntilQuit(dialog) != QDialog::Accepted) return std::nullopt;
   return Utf8ToCodePage(edit->text().toStdString(), request.code_page);
 }
 
@@ -100,7 +101,7 @@ std::optional<std::string> DesktopHost::ShowFileDialog(const FileDialogRequest& 
     dialog.setDefaultSuffix(FromCodePage(request.default_extension, request.code_page));
   }
   dialog.selectFile(FromCodePage(request.file_name, request.code_page));
-  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
+  if (ExecUntilQuit(dialog) != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
   return QDir::toNativeSeparators(dialog.selectedFiles().front()).toStdString();
 }
 
@@ -108,7 +109,7 @@ std::optional<PrinterPage> DesktopHost::BeginPrint(std::string_view document, ui
   if (!EnsureApplication()) return HeadlessHost::BeginPrint(document, code_page);
   auto printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
   QPrintDialog dialog(printer.get(), widget_.get());
-  if (dialog.exec() != QDialog::Accepted) return std::nullopt;
+  if (ExecUntilQuit(dialog) != QDialog::Accepted) return std::nullopt;
   printer->setDocName(FromCodePage(document, code_page));
   auto painter = std::make_unique<QPainter>();
   if (!painter->begin(printer.get())) return std::nullopt;

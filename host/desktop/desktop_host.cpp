@@ -22,6 +22,7 @@
 #include "host/desktop/desktop_host_qt.h"
 #include "host/locale_language.h"
 #include "host/desktop/runtime_images.h"
+#include "host/desktop/modal_quit.h"
 #include "host/quit_signal.h"
 
 namespace kolvo {
@@ -277,7 +278,7 @@ int DesktopHost::MessageBox(std::string_view caption, std::string_view text, uin
                   widget_.get());
   const size_t chosen = (style >> 8) & 0x0F;
   box.setDefaultButton(choices[std::min(chosen, choices.size() - 1)].button);
-  const int result = box.exec();
+  const int result = ExecUntilQuit(box);
   for (const Choice& c : choices) {
     if (result == c.button) return c.answer;
   }
