@@ -138,6 +138,19 @@ int32_t BitsOf(int format) {
 
 }  // namespace
 
+std::unique_ptr<SoundDecoder> SoundDecoder::Start(std::unique_ptr<State> state, int* format) {
+  SF_INFO info;
+  state->file = OpenState(*state, info);
+  if (state->file == nullptr) return nullptr;
+  auto decoder = std::unique_ptr<SoundDecoder>(new SoundDecoder(std::move(state)));
+  decoder->rate_ = info.samplerate;
+  decoder->channels_ = info.channels;
+  decoder->frames_ = info.frames;
+  decoder->source_bits_ = BitsOf(info.format);
+  *format = info.format;
+  return decoder;
+}
+
 std::unique_ptr<SoundDecoder> SoundDecoder::OpenCoded(const uint8_t* header, size_t header_size,
                                                       const uint8_t* stream,
                                                       size_t stream_size) {
@@ -171,14 +184,9 @@ std::unique_ptr<SoundDecoder> SoundDecoder::OpenCoded(const uint8_t* header, siz
   state->body = stream;
   state->body_size = stream_size;
 
-  SF_INFO info;
-  state->file = OpenState(*state, info);
-  if (state->file == nullptr) return nullptr;
-  auto decoder = std::unique_ptr<SoundDecoder>(new SoundDecoder(std::move(state)));
-  decoder->rate_ = info.samplerate;
-  decoder->channels_ = info.channels;
-  decoder->frames_ = info.frames;
-  decoder->source_bits_ = BitsOf(info.format);
+  int format = 0;
+  auto decoder = Start(std::move(state), &format);
+  if (decoder == nullptr) return nullptr;
   decoder->g711_ = tag == kTagALaw || tag == kTagMuLaw;
   return decoder;
 }
@@ -188,15 +196,10 @@ std::unique_ptr<SoundDecoder> SoundDecoder::OpenFile(const uint8_t* file, size_t
   auto state = std::make_unique<State>();
   state->body = file;
   state->body_size = file_size;
-  SF_INFO info;
-  state->file = OpenState(*state, info);
-  if (state->file == nullptr) return nullptr;
-  auto decoder = std::unique_ptr<SoundDecoder>(new SoundDecoder(std::move(state)));
-  decoder->rate_ = info.samplerate;
-  decoder->channels_ = info.channels;
-  decoder->frames_ = info.frames;
-  decoder->source_bits_ = BitsOf(info.format);
-  const int sub = info.format & SF_FORMAT_SUBMASK;
+  int format = 0;
+  auto decoder = Start(std::move(state), &format);
+  if (decoder == nullptr) return nullptr;
+  const int sub = format & SF_FORMAT_SUBMASK;
   decoder->g711_ = sub == SF_FORMAT_ALAW || sub == SF_FORMAT_ULAW;
   return decoder;
 }
