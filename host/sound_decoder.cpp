@@ -10,6 +10,8 @@
 #include <cstring>
 #include <limits>
 
+#include "host/little_endian.h"
+
 namespace kolvo {
 
 // The bytes libsndfile sees: a head of our own, then a body read in place.
@@ -93,7 +95,6 @@ void PutTag(std::vector<uint8_t>& out, const char* tag) {
   for (int k = 0; k < 4; ++k) out.push_back(static_cast<uint8_t>(tag[k]));
 }
 
-uint16_t U16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
 
 constexpr uint16_t kTagPcm = 1;
 constexpr uint16_t kTagALaw = 6;
@@ -155,16 +156,16 @@ std::unique_ptr<SoundDecoder> SoundDecoder::OpenCoded(const uint8_t* header, siz
                                                       const uint8_t* stream,
                                                       size_t stream_size) {
   if (header == nullptr || header_size < kWaveFormatHeaderSize) return nullptr;
-  const size_t complete = kWaveFormatHeaderSize + U16(header + 16);
+  const size_t complete = kWaveFormatHeaderSize + ReadU16(header + 16);
   if (complete > header_size) return nullptr;
-  const uint16_t tag = U16(header);
+  const uint16_t tag = ReadU16(header);
   // PCM is no coded format; it never needs a decoder.
   if (tag == kTagPcm) return nullptr;
   if (stream == nullptr) stream_size = 0;
   stream_size = std::min(stream_size, kMaxStream);
   // Only whole blocks are decoded: a block cut short would decode to
   // samples that were never in the sound.
-  const uint16_t block = U16(header + 12);
+  const uint16_t block = ReadU16(header + 12);
   if (block > 1) stream_size -= stream_size % block;
 
   auto state = std::make_unique<State>();
