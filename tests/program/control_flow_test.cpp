@@ -11,6 +11,7 @@
 
 #include "base/code_array.h"
 #include "program/program_bindings.h"
+#include "tests/support/value_environments.h"
 #include "base/executor.h"
 #include "host/headless/headless_host.h"
 #include "input/message_loop.h"
@@ -20,11 +21,8 @@
 namespace kolvo {
 namespace {
 
-class EmptyValuesEnvironment : public ::testing::Environment {
- public:
-  void SetUp() override { CreateSharedEmptyValues(); }
-};
-const auto* const kEnvironment = ::testing::AddGlobalTestEnvironment(new EmptyValuesEnvironment);
+const auto* const kEnvironment =
+    ::testing::AddGlobalTestEnvironment(new test::EmptyValuesEnvironment);
 
 // ---- small routines for hand-built code ----------------------------------------
 

@@ -10,27 +10,19 @@
 #include "program/control_flow.h"
 #include "base/executor.h"
 #include "program/variable_access.h"
+#include "tests/support/number_constants.h"
+#include "tests/support/value_environments.h"
 #include "values/empty_values.h"
 #include "values/program_stacks.h"
 
 namespace kolvo {
 namespace {
 
-class EmptyValuesEnvironment : public ::testing::Environment {
- public:
-  void SetUp() override { CreateSharedEmptyValues(); }
-};
-const auto* const kEnvironment = ::testing::AddGlobalTestEnvironment(new EmptyValuesEnvironment);
+const auto* const kEnvironment =
+    ::testing::AddGlobalTestEnvironment(new test::EmptyValuesEnvironment);
 
 // ---- small routines for hand-built code ----------------------------------------
 
-double NumberConstant() {
-  const CodeItem& item = OwnItem();
-  uint32_t halves[2] = {static_cast<uint32_t>(item.p1), static_cast<uint32_t>(item.p2)};
-  double v;
-  std::memcpy(&v, halves, sizeof v);
-  return v;
-}
 double PlusOne() { return EvaluateNumber() + 1; }
 double Difference() {
   double a = EvaluateNumber();
@@ -73,12 +65,7 @@ class FunctionCallTest : public ::testing::Test {
     StopFlags = 0;
   }
 
-  static int32_t EmitNumber(double v) {
-    uint32_t halves[2];
-    std::memcpy(halves, &v, sizeof v);
-    return EmitItem(&NumberConstant, static_cast<int32_t>(halves[0]),
-                    static_cast<int32_t>(halves[1]));
-  }
+  static int32_t EmitNumber(double v) { return test::EmitNumber(v); }
 
   // A command list as the block builder lays it out: each member's first
   // item holds its distance to the end of the list.
