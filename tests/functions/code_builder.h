@@ -22,7 +22,7 @@
 #include "values/sound_value.h"
 #include "values/sprite_value.h"
 #include "values/text_value.h"
-#include "tests/support/number_constants.h"
+#include "tests/support/hand_built_code.h"
 
 namespace kolvo::test {
 

@@ -11,6 +11,7 @@
 
 #include "base/code_array.h"
 #include "program/program_bindings.h"
+#include "tests/support/hand_built_code.h"
 #include "tests/support/value_environments.h"
 #include "base/executor.h"
 #include "host/headless/headless_host.h"
@@ -84,7 +85,7 @@ int32_t EmitNumber(double v) {
 int32_t redraws = 0;
 void CountRedraw() { ++redraws; }
 
-using Emitter = std::function<void()>;
+using test::Emitter;
 
 class ControlFlowTest : public ::testing::Test {
  protected:
@@ -105,15 +106,7 @@ class ControlFlowTest : public ::testing::Test {
   // A command list as the block builder lays it out; the head's p3 is the
   // size of the whole block.
   static int32_t EmitBlock(const std::vector<Emitter>& members) {
-    int32_t head = EmitItem(members.size() == 1 ? &SingleRoutine : &SequenceRoutine);
-    if (members.empty()) ProgramCode[head].routine = &NoOperation;
-    ProgramCode[head].p1 = static_cast<int32_t>(members.size()) - 1;
-    std::vector<int32_t> starts;
-    for (const Emitter& m : members) {
-      starts.push_back(ProgramCode.length());
-      m();
-    }
-    for (int32_t s : starts) ProgramCode[s].p3 = ProgramCode.length() - s;
+    const int32_t head = test::EmitCommandList(members);
     ProgramCode[head].p3 = ProgramCode.length() - head;
     return head;
   }

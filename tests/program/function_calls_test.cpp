@@ -10,7 +10,7 @@
 #include "program/control_flow.h"
 #include "base/executor.h"
 #include "program/variable_access.h"
-#include "tests/support/number_constants.h"
+#include "tests/support/hand_built_code.h"
 #include "tests/support/value_environments.h"
 #include "values/empty_values.h"
 #include "values/program_stacks.h"
@@ -46,7 +46,7 @@ constexpr int kGlobal = static_cast<int>(VariableForm::kGlobal);
 constexpr int kLocal = static_cast<int>(VariableForm::kLocal);
 constexpr int kLocalList = static_cast<int>(VariableForm::kLocalListElement);
 
-using Emitter = std::function<void()>;
+using test::Emitter;
 
 class FunctionCallTest : public ::testing::Test {
  protected:
@@ -70,16 +70,7 @@ class FunctionCallTest : public ::testing::Test {
   // A command list as the block builder lays it out: each member's first
   // item holds its distance to the end of the list.
   static int32_t EmitList(const std::vector<Emitter>& members) {
-    int32_t head = EmitItem(members.size() == 1 ? &SingleRoutine : &SequenceRoutine);
-    if (members.empty()) ProgramCode[head].routine = &NoOperation;
-    ProgramCode[head].p1 = static_cast<int32_t>(members.size()) - 1;
-    std::vector<int32_t> starts;
-    for (const Emitter& m : members) {
-      starts.push_back(ProgramCode.length());
-      m();
-    }
-    for (int32_t s : starts) ProgramCode[s].p3 = ProgramCode.length() - s;
-    return head;
+    return test::EmitCommandList(members);
   }
 
   // A frame sequence: a head with p1 = members - 1, then the members.

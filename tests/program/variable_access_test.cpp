@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "base/code_array.h"
-#include "tests/support/number_constants.h"
+#include "tests/support/hand_built_code.h"
 #include "tests/support/value_environments.h"
 #include "values/empty_values.h"
 #include "values/program_stacks.h"
