@@ -24,6 +24,21 @@ bool ReadWaveFormat(const uint8_t* format, size_t size, WaveFormatFacts* facts) 
   return true;
 }
 
+bool ReadPlayableFormat(const uint8_t* format, size_t size, CodedChunks* chunks,
+                        WaveFormatFacts* facts, bool* coded) {
+  if (!ReadWaveFormat(format, size, facts)) return false;
+  *coded = facts->format_tag != 1;
+  if (*coded) {
+    // Played decoded: 16-bit stereo at the source's own rate.
+    if (!chunks->Start(format, size)) return false;
+    facts->channels = 2;
+    facts->bits_per_sample = 16;
+    facts->samples_per_second = chunks->samples_per_second();
+  }
+  return (facts->bits_per_sample == 8 || facts->bits_per_sample == 16) &&
+         (facts->channels == 1 || facts->channels == 2) && facts->samples_per_second > 0;
+}
+
 TimelineWaveDevice::TimelineWaveDevice(std::function<uint64_t()> now_frame)
     : now_frame_(std::move(now_frame)) {
   cursor_ = now_frame_();
@@ -55,18 +70,7 @@ bool TimelineWaveDevice::Open(const uint8_t* format, size_t format_size) {
   Sync();
   if (open_) return false;
   WaveFormatFacts facts;
-  if (!ReadWaveFormat(format, format_size, &facts)) return false;
-  coded_ = facts.format_tag != 1;
-  if (coded_) {
-    // Played decoded: 16-bit stereo at the source's own rate.
-    if (!chunks_.Start(format, format_size)) return false;
-    facts.channels = 2;
-    facts.bits_per_sample = 16;
-    facts.samples_per_second = chunks_.samples_per_second();
-  }
-  const bool pcm = (facts.bits_per_sample == 8 || facts.bits_per_sample == 16) &&
-                   (facts.channels == 1 || facts.channels == 2) && facts.samples_per_second > 0;
-  if (!pcm) return false;
+  if (!ReadPlayableFormat(format, format_size, &chunks_, &facts, &coded_)) return false;
   format_ = facts;
   open_ = true;
   paused_ = false;
