@@ -1,0 +1,204 @@
+#include "host/web/web_host.h"
+
+#include <emscripten.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+
+#include "host/code_page.h"
+#include "host/timeline_wave_device.h"
+
+namespace kolvo {
+namespace {
+
+WebHost* g_web_host = nullptr;
+
+// The frame, bottom row first, through the palette onto the canvas; the
+// canvas is the main window's client area at its zoom.
+EM_JS(void, WebDrawFrame, (const uint8_t* frame, int width, int height, const uint8_t* palette,
+                           int client_width, int client_height), {
+  if (typeof Module.kolvoDraw === 'function') {
+    Module.kolvoDraw(HEAPU8, frame, width, height, palette, client_width, client_height);
+  }
+});
+
+EM_JS(void, WebAlert, (const char* caption, const char* text), {
+  var c = UTF8ToString(caption), t = UTF8ToString(text);
+  if (typeof window !== 'undefined' && window.alert) window.alert(c ? c + "\n\n" + t : t);
+});
+
+EM_JS(int, WebConfirm, (const char* caption, const char* text), {
+  var c = UTF8ToString(caption), t = UTF8ToString(text);
+  if (typeof window !== 'undefined' && window.confirm) return window.confirm(c ? c + "\n\n" + t : t) ? 1 : 0;
+  return 1;
+});
+
+// The answer in UTF-8, or null when cancelled (the caller frees it).
+EM_JS(char*, WebPrompt, (const char* text, const char* initial), {
+  if (typeof window === 'undefined' || !window.prompt) return 0;
+  var answer = window.prompt(UTF8ToString(text), UTF8ToString(initial));
+  if (answer === null) return 0;
+  var size = lengthBytesUTF8(answer) + 1;
+  var p = _malloc(size);
+  stringToUTF8(answer, p, size);
+  return p;
+});
+
+EM_JS(void, WebPlaySound, (const int16_t* frames, int count), {
+  if (typeof Module.kolvoPlay === 'function') Module.kolvoPlay(HEAP16, frames >> 1, count);
+});
+
+EM_JS(void, WebRunEnded, (int code), {
+  if (typeof Module.kolvoEnded === 'function') Module.kolvoEnded(code);
+});
+
+}  // namespace
+
+WebHost* CurrentWebHost() { return g_web_host; }
+
+WebHost::WebHost(RunOptions options) : HeadlessHost(options) {
+  start_ms_ = emscripten_get_now();
+  scripted_ = !options.input_path.empty();
+  g_web_host = this;
+}
+
+void WebHost::KeyEvent(bool down, uint32_t virtual_key, uint32_t scan_code, bool extended) {
+  if (virtual_key >= 256) return;
+  const bool repeat = down && keys_[virtual_key];
+  keys_[virtual_key] = down;
+  // lParam as the platform builds it: repeat count, scan code, extended flag,
+  // previous state and transition bits.
+  uintptr_t l = 1 | (uintptr_t{scan_code & 0xFF} << 16) | (extended ? uintptr_t{1} << 24 : 0);
+  if (!down) l |= (uintptr_t{1} << 30) | (uintptr_t{1} << 31);
+  if (repeat) l |= uintptr_t{1} << 30;
+  PostMessage(HostMessage{ForegroundWindow(), down ? WM_KEYDOWN : WM_KEYUP, virtual_key, intptr_t(l)});
+}
+
+void WebHost::CharEvent(uint32_t character) {
+  PostMessage(HostMessage{ForegroundWindow(), WM_CHAR, character, 1});
+}
+
+void WebHost::MouseEvent(uint32_t message, int32_t x, int32_t y, uint32_t buttons) {
+  cursor_ = ClientPoint{x, y};
+  const uintptr_t l = (uintptr_t(uint16_t(x))) | (uintptr_t(uint16_t(y)) << 16);
+  PostMessage(HostMessage{ForegroundWindow(), message, buttons, intptr_t(l)});
+}
+
+void WebHost::CloseEvent() { PostMessage(HostMessage{ForegroundWindow(), WM_CLOSE, 0, 0}); }
+
+void WebHost::PaceToNextTick() {
+  const double due = start_ms_ + double(virtual_ticks() + 1) * kWebTickMilliseconds;
+  const double now = emscripten_get_now();
+  // Always let the browser run: it paints and hands over its events here.
+  emscripten_sleep(now < due ? unsigned(due - now) : 0);
+}
+
+HostMessage WebHost::GetMessage() {
+  if (queued_messages() == 0) PaceToNextTick();
+  return HeadlessHost::GetMessage();
+}
+
+bool WebHost::PeekMessage(HostMessage& message, uint32_t filter_min, uint32_t filter_max,
+                          bool remove) {
+  const bool looks_for_timer =
+      (filter_min == 0 && filter_max == 0) || (filter_min <= WM_TIMER && WM_TIMER <= filter_max);
+  if (queued_messages() == 0 && looks_for_timer) PaceToNextTick();
+  return HeadlessHost::PeekMessage(message, filter_min, filter_max, remove);
+}
+
+void WebHost::BlitFrame(const FrameBlit& blit) {
+  HeadlessHost::BlitFrame(blit);
+  const CapturedFrame& f = latest_frame();
+  if (f.pixels.empty()) return;
+  const WindowRect client = GetClientRect(ForegroundWindow());
+  WebDrawFrame(f.pixels.data(), f.width, f.height, f.palette.data(), client.right - client.left,
+               client.bottom - client.top);
+}
+
+bool WebHost::IsKeyDown(uint32_t virtual_key) {
+  if (scripted_) return HeadlessHost::IsKeyDown(virtual_key);
+  if (virtual_key == 16 || virtual_key == 17 || virtual_key == 18) {
+    const uint32_t left = virtual_key == 16 ? 160 : virtual_key == 17 ? 162 : 164;
+    return keys_[virtual_key] || keys_[left] || keys_[left + 1];
+  }
+  return virtual_key < 256 && keys_[virtual_key];
+}
+
+ClientPoint WebHost::CursorPosition() {
+  return scripted_ ? HeadlessHost::CursorPosition() : cursor_;
+}
+
+int WebHost::ShowMessageBox(const MessageBoxRequest& request) {
+  if (scripted_) return HeadlessHost::ShowMessageBox(request);
+  const std::string caption = CodePageToUtf8(request.caption, request.code_page);
+  const std::string text = CodePageToUtf8(request.text, request.code_page);
+  const uint32_t set = request.style & 0x0F;
+  if (set == 0) {
+    WebAlert(caption.c_str(), text.c_str());
+    return 1;  // OK
+  }
+  // The page has only yes and no: the set's first button, or its cancel.
+  static constexpr int kFirst[6] = {1, 1, 3, 6, 6, 4};
+  static constexpr int kOther[6] = {1, 2, 5, 2, 7, 2};
+  const uint32_t s = std::min<uint32_t>(set, 5);
+  return WebConfirm(caption.c_str(), text.c_str()) ? kFirst[s] : kOther[s];
+}
+
+std::optional<std::string> WebHost::ShowInputDialog(const InputDialogRequest& request) {
+  if (scripted_) return HeadlessHost::ShowInputDialog(request);
+  std::string text = request.lines[0];
+  for (int i = 1; i < 3; ++i) {
+    if (!request.lines[i].empty()) text += "\n" + request.lines[i];
+  }
+  const std::string shown = CodePageToUtf8(text, request.code_page);
+  const std::string initial = CodePageToUtf8(request.initial_text, request.code_page);
+  char* answer = WebPrompt(shown.c_str(), initial.c_str());
+  if (answer == nullptr) return std::nullopt;
+  std::string result = Utf8ToCodePage(answer, request.code_page);
+  std::free(answer);
+  return result;
+}
+
+// A page starts no processes: the start fails as it does for a missing program.
+std::optional<uint32_t> WebHost::StartProcess(const std::vector<std::string>&, bool) {
+  return std::nullopt;
+}
+
+WaveDevice* WebHost::WaveOut() {
+  WaveDevice* device = HeadlessHost::WaveOut();
+  if (!sound_joined_) {
+    sound_joined_ = true;
+    if (auto* timeline = dynamic_cast<TimelineWaveDevice*>(device)) {
+      timeline->SetSink([](const int16_t* frames, size_t count) {
+        if (frames != nullptr) WebPlaySound(frames, int(count));
+        else WebPlaySound(nullptr, int(count));
+      });
+    }
+  }
+  return device;
+}
+
+void WebHost::ExitProcess(int code) {
+  std::fflush(nullptr);
+  WebRunEnded(code);
+  HeadlessHost::ExitProcess(code);
+}
+
+}  // namespace kolvo
+
+// The page's script calls these with its events.
+extern "C" {
+EMSCRIPTEN_KEEPALIVE void kolvo_web_key(int down, int virtual_key, int scan_code, int extended) {
+  if (auto* host = kolvo::CurrentWebHost()) host->KeyEvent(down != 0, uint32_t(virtual_key), uint32_t(scan_code), extended != 0);
+}
+EMSCRIPTEN_KEEPALIVE void kolvo_web_char(int character) {
+  if (auto* host = kolvo::CurrentWebHost()) host->CharEvent(uint32_t(character));
+}
+EMSCRIPTEN_KEEPALIVE void kolvo_web_mouse(int message, int x, int y, int buttons) {
+  if (auto* host = kolvo::CurrentWebHost()) host->MouseEvent(uint32_t(message), x, y, uint32_t(buttons));
+}
+EMSCRIPTEN_KEEPALIVE void kolvo_web_close() {
+  if (auto* host = kolvo::CurrentWebHost()) host->CloseEvent();
+}
+}
