@@ -43,10 +43,8 @@ include(${CMAKE_SOURCE_DIR}/cmake/loader_resource.cmake)
 # The table generator runs under node at build time and writes a real file.
 set_property(TARGET loader_gen PROPERTY LINK_OPTIONS -sNODERAWFS=1 -sENVIRONMENT=node -sALLOW_MEMORY_GROWTH=1)
 
-# Link settings shared by the runtimes: a heap that grows, and the blocking
-# message loop unwound and resumed around the browser's event loop.
-set(KOLVO_WEB_LINK -sALLOW_MEMORY_GROWTH=1 -sTOTAL_STACK=8388608 -sASYNCIFY=1
-  -sASYNCIFY_STACK_SIZE=65536 -sEXIT_RUNTIME=1 -sFORCE_FILESYSTEM=1)
+# Link settings shared by the runtimes: a heap that grows with the program.
+set(KOLVO_WEB_LINK -sALLOW_MEMORY_GROWTH=1 -sTOTAL_STACK=8388608 -sEXIT_RUNTIME=1 -sFORCE_FILESYSTEM=1)
 
 file(GLOB KOLVO_APP_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/app/*.cpp)
 # kolvo.js: the launcher under node, on the machine's own files (the tests).
@@ -63,3 +61,19 @@ target_compile_definitions(kolvo PRIVATE KOLVO_WEB_NODE=1)
 target_link_options(kolvo PRIVATE ${KOLVO_WEB_LINK} -sNODERAWFS=1 -sENVIRONMENT=node
   --pre-js ${CMAKE_SOURCE_DIR}/host/web/node/node_env.js)
 set_property(TARGET kolvo APPEND PROPERTY LINK_DEPENDS ${CMAKE_SOURCE_DIR}/host/web/node/node_env.js)
+
+# kolvo-web.html: the runtime for the page, one file with the wasm, the
+# shell page and ICU's data; kolvo-build --web puts a program into a copy.
+file(GLOB web_icu_file ${KOLVO_WEB_ICU_DATA}/icudt*.dat)
+get_filename_component(web_icu_name "${web_icu_file}" NAME)
+add_executable(kolvo-web ${CMAKE_SOURCE_DIR}/app/web/web_main.cpp ${CMAKE_SOURCE_DIR}/app/launcher_options.cpp)
+set_target_properties(kolvo-web PROPERTIES SUFFIX .html)
+target_link_libraries(kolvo-web PRIVATE kolvo_system)
+# The page's blocking message loop is unwound and resumed around the
+# browser's event loop; under node nothing waits, so kolvo.js needs none.
+target_link_options(kolvo-web PRIVATE ${KOLVO_WEB_LINK} -sASYNCIFY=1 -sASYNCIFY_STACK_SIZE=65536 -sENVIRONMENT=web -sSINGLE_FILE=1 -sMINIFY_HTML=0
+  -lidbfs.js --shell-file ${CMAKE_SOURCE_DIR}/host/web/shell.html
+  "SHELL:--embed-file ${web_icu_file}@/icu/${web_icu_name}"
+  -sEXPORTED_FUNCTIONS=_main,_malloc,_free,_kolvo_web_key,_kolvo_web_char,_kolvo_web_mouse,_kolvo_web_close
+  -sEXPORTED_RUNTIME_METHODS=FS,addRunDependency,removeRunDependency)
+set_property(TARGET kolvo-web APPEND PROPERTY LINK_DEPENDS ${CMAKE_SOURCE_DIR}/host/web/shell.html ${web_icu_file})

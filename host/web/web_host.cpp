@@ -66,26 +66,63 @@ WebHost::WebHost(RunOptions options) : HeadlessHost(options) {
 void WebHost::KeyEvent(bool down, uint32_t virtual_key, uint32_t scan_code, bool extended) {
   if (virtual_key >= 256) return;
   const bool repeat = down && keys_[virtual_key];
+  if (down && !repeat) toggled_[virtual_key] = !toggled_[virtual_key];
+  const bool alt_held = IsKeyDown(18), ctrl_held = IsKeyDown(17);
   keys_[virtual_key] = down;
+  // The sides of shift, control and alt, as the key-state query asks for them.
+  if (virtual_key == 16) keys_[scan_code == 0x36 ? 161 : 160] = down;
+  if (virtual_key == 17) keys_[extended ? 163 : 162] = down;
+  if (virtual_key == 18) keys_[extended ? 165 : 164] = down;
   // lParam as the platform builds it: repeat count, scan code, extended flag,
   // previous state and transition bits.
   uintptr_t l = 1 | (uintptr_t{scan_code & 0xFF} << 16) | (extended ? uintptr_t{1} << 24 : 0);
   if (!down) l |= (uintptr_t{1} << 30) | (uintptr_t{1} << 31);
   if (repeat) l |= uintptr_t{1} << 30;
-  PostMessage(HostMessage{ForegroundWindow(), down ? WM_KEYDOWN : WM_KEYUP, virtual_key, intptr_t(l)});
+  // Alt, F10 and keys pressed with Alt alone are system keys.
+  const bool system = virtual_key == 18 || virtual_key == 121 || (alt_held && !ctrl_held);
+  const uint32_t kind = down ? (system ? WM_SYSKEYDOWN : WM_KEYDOWN) : (system ? WM_SYSKEYUP : WM_KEYUP);
+  PostMessage(HostMessage{kNoWindow, kind, virtual_key, intptr_t(l)});
 }
 
 void WebHost::CharEvent(uint32_t character) {
-  PostMessage(HostMessage{ForegroundWindow(), WM_CHAR, character, 1});
+  // The page gives a Unicode character; the program gets it in its code page.
+  if (character >= 0x80) {
+    std::string utf8;
+    if (character < 0x800) {
+      utf8 = {char(0xC0 | (character >> 6)), char(0x80 | (character & 0x3F))};
+    } else if (character < 0x10000) {
+      utf8 = {char(0xE0 | (character >> 12)), char(0x80 | ((character >> 6) & 0x3F)),
+              char(0x80 | (character & 0x3F))};
+    } else {
+      return;
+    }
+    const std::string bytes = Utf8ToCodePage(utf8, char_code_page_);
+    if (bytes.size() != 1) return;  // not in the code page
+    character = uint8_t(bytes[0]);
+  }
+  PostMessage(HostMessage{kNoWindow, WM_CHAR, character, 1});
+}
+
+void WebHost::SetCharacterCodePage(uint32_t code_page) {
+  char_code_page_ = code_page;
+  HeadlessHost::SetCharacterCodePage(code_page);
 }
 
 void WebHost::MouseEvent(uint32_t message, int32_t x, int32_t y, uint32_t buttons) {
   cursor_ = ClientPoint{x, y};
   const uintptr_t l = (uintptr_t(uint16_t(x))) | (uintptr_t(uint16_t(y)) << 16);
-  PostMessage(HostMessage{ForegroundWindow(), message, buttons, intptr_t(l)});
+  // The window is asked for its cursor before each mouse message.
+  constexpr intptr_t kHitClient = 1;
+  PostMessage(HostMessage{kNoWindow, WM_SETCURSOR, 0, kHitClient | (intptr_t(message) << 16)});
+  PostMessage(HostMessage{kNoWindow, message, buttons, intptr_t(l)});
 }
 
-void WebHost::CloseEvent() { PostMessage(HostMessage{ForegroundWindow(), WM_CLOSE, 0, 0}); }
+void WebHost::CloseEvent() { PostMessage(HostMessage{kNoWindow, WM_CLOSE, 0, 0}); }
+
+bool WebHost::IsKeyToggled(uint32_t virtual_key) {
+  if (scripted_) return HeadlessHost::IsKeyToggled(virtual_key);
+  return virtual_key < 256 && toggled_[virtual_key];
+}
 
 void WebHost::PaceToNextTick() {
   const double due = start_ms_ + double(virtual_ticks() + 1) * kWebTickMilliseconds;

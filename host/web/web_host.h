@@ -30,12 +30,14 @@ class WebHost : public HeadlessHost {
                    bool remove) override;
   void BlitFrame(const FrameBlit& blit) override;
   bool IsKeyDown(uint32_t virtual_key) override;
+  bool IsKeyToggled(uint32_t virtual_key) override;
   ClientPoint CursorPosition() override;
   int ShowMessageBox(const MessageBoxRequest& request) override;
   std::optional<std::string> ShowInputDialog(const InputDialogRequest& request) override;
   std::optional<uint32_t> StartProcess(const std::vector<std::string>& arguments,
                                        bool wait) override;
   WaveDevice* WaveOut() override;
+  void SetCharacterCodePage(uint32_t code_page) override;
   [[noreturn]] void ExitProcess(int code) override;
 
  private:
@@ -45,9 +47,11 @@ class WebHost : public HeadlessHost {
 
   double start_ms_ = 0;
   bool keys_[256] = {};
+  bool toggled_[256] = {};
   ClientPoint cursor_{};
   bool scripted_ = false;  // an input script drives the run (the page's test hook)
   bool sound_joined_ = false;
+  uint32_t char_code_page_ = 1252;
 };
 
 // The host the page's events go to (set while a run is on).
