@@ -6,7 +6,17 @@
 # later runs reuse it. Nothing is downloaded from anywhere else.
 #   KOLVO_WEB_CACHE  cache folder (default: .web-cache in the source tree)
 #   WEB_BUILD_DIR    build folder of the runtime (default: build-web)
+# With --test it then runs the end-to-end programs on it under node and the
+# demo page in headless Chromium against the native build (build/, which
+# must be there).
 set -euo pipefail
+run_tests=false
+for argument in "$@"; do
+  case "$argument" in
+    --test) run_tests=true ;;
+    *) echo "usage: scripts/web_build.sh [--test]" >&2; exit 2 ;;
+  esac
+done
 cd "$(dirname "$0")/.."
 root=$(pwd)
 cache=${KOLVO_WEB_CACHE:-$root/.web-cache}
@@ -19,7 +29,9 @@ prefix=$cache/prefix
 sudo_cmd=""
 if [ "$(id -u)" -ne 0 ]; then sudo_cmd="sudo"; fi
 need=()
-for p in emscripten dpkg-dev nodejs icu-devtools; do
+web_packages=(emscripten dpkg-dev nodejs icu-devtools)
+if $run_tests; then web_packages+=(chromium imagemagick python3); fi
+for p in "${web_packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || need+=("$p")
 done
 # A Node.js from elsewhere also does.
@@ -159,3 +171,8 @@ emcmake cmake -S "$root" -B "$build_dir" -G Ninja -DKOLVO_WEB=ON -DKOLVO_WERROR=
   -DCMAKE_CROSSCOMPILING_EMULATOR="$(command -v node)" >/dev/null
 cmake --build "$build_dir" -j "$jobs"
 echo "web: runtime built in $build_dir"
+
+if $run_tests; then
+  WEB_TEST_DIR="$build_dir/programs" KOLVO_WEB_JS="$build_dir/kolvo.js" bash tests/web/run_programs.sh
+  WEB_TEST_DIR="$build_dir/browser" KOLVO_WEB_RUNTIME="$build_dir/kolvo-web.html" bash tests/web/browser_demo.sh
+fi

@@ -1,0 +1,49 @@
+#!/usr/bin/env bash
+# The demo as one web page in headless Chromium, driven by the page's test
+# hook (?ticks=N&input=LINES, the same lines as kolvo --input), must show
+# the same screen as the native headless run of the same ticks, pixel for
+# pixel:   tests/web/browser_demo.sh
+# Needs build/kolvo, build/kolvo-build and build-web/kolvo-web.html.
+set -euo pipefail
+cd "$(dirname "$0")/../.."
+root=$(pwd)
+work=${WEB_TEST_DIR:-$root/build-web/browser}
+builder=$root/build/kolvo-build runtime=$root/build/kolvo
+page_runtime=${KOLVO_WEB_RUNTIME:-$root/build-web/kolvo-web.html}
+input=$root/tests/demo/walk.input ticks=80
+for needed in "$builder" "$runtime" "$page_runtime"; do
+  [ -f "$needed" ] || { echo "browser demo: $needed is missing (build it first)" >&2; exit 2; }
+done
+browser=$(command -v chromium || command -v chromium-browser || true)
+[ -n "$browser" ] || { echo "browser demo: no chromium (scripts/web_build.sh installs it)" >&2; exit 2; }
+rm -rf "$work" && mkdir -p "$work"
+
+"$builder" --web examples/demo.kls --web-runtime "$page_runtime" -o "$work/demo.html"
+"$builder" examples/demo.kls -c "$work/demo.klv"
+set +e
+"$runtime" --headless --ticks "$ticks" --input "$input" --screenshot "$work/native.png" "$work/demo.klv"
+native_code=$?
+set -e
+
+query=$(python3 -c 'import sys, urllib.parse; print(urllib.parse.quote(open(sys.argv[1]).read()))' "$input")
+# Virtual time: the page's waits pass at once, so the run takes a moment.
+timeout 120 "$browser" --headless --no-sandbox --disable-gpu --no-first-run \
+  --disable-background-networking --disable-component-update --disable-sync \
+  --user-data-dir="$work/profile" --virtual-time-budget=30000 --window-size=640,520 \
+  --enable-logging=stderr --v=0 --screenshot="$work/page.png" \
+  "file://$work/demo.html?ticks=$ticks&input=$query" > "$work/browser.log" 2>&1 || true
+[ -f "$work/page.png" ] || { echo "browser demo: no screenshot (see $work/browser.log)" >&2; exit 1; }
+
+# The canvas is the page's top left corner, at the frame's size.
+size=$(identify -format '%wx%h' "$work/native.png")
+convert "$work/page.png" -crop "$size+0+0" +repage "$work/canvas.png"
+differing=$(compare -metric AE "$work/canvas.png" "$work/native.png" "$work/diff.png" 2>&1 || true)
+if [ "$differing" != "0" ]; then
+  echo "browser demo: $differing pixels differ from the native run (see $work/diff.png)" >&2
+  exit 1
+fi
+if ! grep -q "kolvo-ended $native_code\b" "$work/browser.log"; then
+  echo "browser demo: the page did not report the run's end with $native_code (see $work/browser.log)" >&2
+  exit 1
+fi
+echo "browser demo: the page's screen equals the native one ($size, tick $ticks, exit $native_code)"
