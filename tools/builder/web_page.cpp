@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 
+#include "base/container.h"
 #include "base/executable_image.h"
 #include "tools/builder/bounded_file.h"
 
@@ -76,7 +77,10 @@ bool ContainerOfProgramFile(const std::string& path, std::vector<uint8_t>* conta
     return false;
   }
   const ContainerLocation location = LocateContainerInFile(bytes.data(), bytes.size());
-  if (location.source == ContainerSource::kNone) {
+  // A page that could only end with "damaged program" is refused here.
+  ContainerView view;
+  if (location.source == ContainerSource::kNone ||
+      CheckContainer(bytes.data() + location.offset, location.size, &view) != ContainerStatus::kValid) {
     *error = "'" + path + "' holds no Kolvo program (no container, executable or source)";
     return false;
   }
