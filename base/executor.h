@@ -37,6 +37,31 @@ void NoOperation();
   head->routine.command();
 }
 
+// As RunBlockAtCursor, and a sequence's members are run here as the
+// sequence routine would run them: for loop bodies and function bodies,
+// which are run over and over.
+[[gnu::always_inline]] inline void RunBodyAtCursor() {
+  CodeItem* head = ExecPointer;
+  if (head->routine.command != &SequenceRoutine) {
+    RunBlockAtCursor();
+    return;
+  }
+  int32_t count = head->p1 + 1;
+  CodeItem* member = head + 1;
+  ExecPointer = member;
+  if (count <= 0) return;
+  for (;;) {
+    if (StopFlags != 0) [[unlikely]] {
+      ExecPointer = member + member->p3;
+      return;
+    }
+    ExecPointer = member + 1;
+    member->routine.command();
+    if (--count == 0) return;
+    member = ExecPointer;
+  }
+}
+
 // Evaluates the call item at `entry_position` of the CodeArray when the array
 // holds any code; returns when the main function has returned or stop flag 0
 // has unwound everything.

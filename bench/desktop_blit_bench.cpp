@@ -143,6 +143,35 @@ void BM_ConvertOnly(benchmark::State& state) {
 }
 BENCHMARK(BM_ConvertOnly)->Unit(benchmark::kMillisecond);
 
+// The same block through the plain path, every row looked up on its own
+// with ordinary stores: the conversion's peer in this run.
+void BM_ConvertPlainRows(benchmark::State& state) {
+  Scene& scene = TheScene();
+  DisplayBlock block;
+  PrepareDisplayBlock(Screen.frame, WholeFrame(), scene.palette, &block);
+  uint32_t table[256];
+  for (int i = 0; i < 256; ++i) {
+    const uint8_t* entry = scene.palette + 4 * i;
+    table[i] = qRgb(entry[2], entry[1], entry[0]);
+  }
+  std::vector<uint32_t> picture(static_cast<size_t>(block.width) * block.height);
+  const auto start = std::chrono::steady_clock::now();
+  for (auto _ : state) {
+    for (int row = 0; row < block.height; ++row) {
+      frame_conversion::ConvertRow(block.top_row + row * block.stride,
+                                   picture.data() + static_cast<size_t>(row) * block.width,
+                                   block.width, table);
+    }
+    benchmark::DoNotOptimize(picture.data());
+    benchmark::ClobberMemory();
+  }
+  const double per_frame =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() /
+      static_cast<double>(state.iterations());
+  state.counters["ratio_vs_memcpy"] = per_frame / scene.memcpy_seconds;
+}
+BENCHMARK(BM_ConvertPlainRows)->Unit(benchmark::kMillisecond);
+
 // The renderer's part alone: the 8-bit zoom bitmap of the whole frame.
 void BM_ZoomOnly(benchmark::State& state) {
   Scene& scene = TheScene();

@@ -1,11 +1,9 @@
 # Installation and the Debian package.
 #
 #   bin/kolvo, bin/kolvo-build           the runtime and the builder
-#   lib/kolvo/                           host modules loaded on demand beside
-#                                        the executable (../lib/kolvo): a target
-#                                        joins with
-#                                        set_property(GLOBAL APPEND PROPERTY
-#                                          KOLVO_INSTALL_MODULES TARGET)
+#   lib/kolvo/libkolvo_desktop.so        the desktop host, loaded on demand from
+#                                        ../lib/kolvo beside the runtime
+#                                        (installed by desktop_host.cmake)
 #   share/man/man1/kolvo.1.gz, kolvo-build.1.gz
 #   share/doc/kolvo/                     README, the source format, architecture
 #   share/applications/kolvo.desktop     a double click on a .klv runs it
@@ -45,10 +43,6 @@ function(kolvo_install_programs)
     if(TARGET ${program})
       install(TARGETS ${program} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
     endif()
-  endforeach()
-  get_property(modules GLOBAL PROPERTY KOLVO_INSTALL_MODULES)
-  foreach(module ${modules})
-    install(TARGETS ${module} LIBRARY DESTINATION lib/kolvo RUNTIME DESTINATION lib/kolvo)
   endforeach()
 endfunction()
 cmake_language(DEFER CALL kolvo_install_programs)

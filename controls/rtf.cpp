@@ -293,7 +293,11 @@ class Reader {
   void EndFontEntry() {
     if (!in_entry_) return;
     if (fonts_.size() < kMaxFonts) {
-      std::string name = entry_name_;
+      // A name keeps only what the writer can write back.
+      std::string name;
+      for (char c : entry_name_) {
+        if (c != '\\' && c != '{' && c != '}' && c != ';') name += c;
+      }
       while (!name.empty() && name.front() == ' ') name.erase(name.begin());
       while (!name.empty() && name.back() == ' ') name.pop_back();
       fonts_.push_back(Font{entry_number_, name});
@@ -442,6 +446,12 @@ std::string WriteRtf(const std::vector<RichRun>& runs, uint32_t code_page, std::
       }
       if (c == '\t') {
         out += "\\tab ";
+        continue;
+      }
+      if (c < 0x20) {
+        char hex[8];
+        std::snprintf(hex, sizeof hex, "\\'%02x", static_cast<unsigned>(c));
+        out += hex;
         continue;
       }
       if (c < 0x80) {

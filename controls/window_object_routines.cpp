@@ -9,6 +9,8 @@
 #include "controls/controls_bindings.h"
 #include "controls/window_objects.h"
 #include "display/main_window.h"
+#include "host/host.h"
+#include "input/mouse.h"
 
 namespace kolvo {
 namespace {
@@ -169,6 +171,35 @@ template <bool WindowObject::*kField>
 uint8_t FlagOf() {
   const WindowObject* o = Current();
   return o != nullptr && o->*kField ? 1 : 0;
+}
+
+// 740: the mouse is over object n. The cursor is known in client pixels of
+// the main window, so the main window (object 0) and the controls it holds
+// can be asked about; objects of the other windows read false.
+uint8_t MouseOverObject() {
+  const int32_t n = NumberToInt(EvaluateNumber());
+  const WindowObject* o = ObjectAt(n);
+  if (o == nullptr || !o->visible) return 0;
+  WindowRect area;
+  if (n == 0) {
+    area = CurrentHost().GetClientRect(MainWindow.window);
+    area = WindowRect{0, 0, area.right - area.left, area.bottom - area.top};
+  } else {
+    if (IsWindowObjectWindow(o->type)) return 0;
+    int32_t left = o->x;
+    int32_t top = o->y;
+    for (int32_t p = o->parent; p != 0; p = ObjectAt(p)->parent) {
+      const WindowObject* holder = ObjectAt(p);
+      if (holder == nullptr || IsWindowObjectWindow(holder->type)) return 0;
+      left += holder->x;
+      top += holder->y;
+    }
+    area = WindowRect{left, top, left + o->width, top + o->height};
+  }
+  return Mouse.client_x >= area.left && Mouse.client_x < area.right &&
+                 Mouse.client_y >= area.top && Mouse.client_y < area.bottom
+             ? 1
+             : 0;
 }
 
 uint8_t Disabled() {
@@ -470,6 +501,7 @@ constexpr RoutineBinding kBindings[] = {
     {604, kL, EventFlag, Routine()},
     {601, kL, FlagOf<&WindowObject::visible>, Routine()},
     {602, kL, Disabled, Routine()},
+    {740, kL, MouseOverObject, Routine()},
     {611, kL, FlagOf<&WindowObject::checked>, Routine()},
     {628, kL, FlagOf<&WindowObject::indeterminate>, Routine()},
     {620, kL, FlagOf<&WindowObject::bold>, Routine()},

@@ -30,7 +30,9 @@ constexpr uint32_t kVkReturn = 13;
 constexpr uint32_t kVkShift = 16;
 constexpr uint32_t kVkControl = 17;
 constexpr uint32_t kVkMenu = 18;
+constexpr uint32_t kVkF = 70;
 constexpr uint32_t kVkF3 = 114;
+constexpr int32_t kSearchTextLimit = 127;  // the dialog's 128-byte buffer
 constexpr uint32_t kRichTextLimit = 0x10000000;
 
 bool initialised = false;
@@ -919,6 +921,23 @@ bool WindowObjectProcedure(const HostMessage& message) {
       HandleNotify(id, message.lParam);
       return true;
     }
+    case WM_FINDMSG: {
+      const auto flags = static_cast<uint32_t>(message.lParam);
+      if ((flags & FR_DIALOGTERM) != 0) {
+        Dialog.find_target = kNoObject;
+        return true;
+      }
+      if ((flags & FR_FINDNEXT) == 0) return true;
+      // The choices and the text are kept for the next search and for F3.
+      std::string text = Controls().FindDialogText();
+      TextValue kept = FromUtf8(text);
+      if (kept.Length() > kSearchTextLimit) kept = kept.Left(kSearchTextLimit);
+      Dialog.search_text = kept;
+      Dialog.search_match_case = (flags & FR_MATCHCASE) != 0;
+      Dialog.search_whole_word = (flags & FR_WHOLEWORD) != 0;
+      FindNextInField(Dialog.find_target);
+      return true;
+    }
     case WM_CLOSE: {
       if (message.window == kNoWindow || message.window == MainWindow.window) return false;
       const int32_t index = ObjectOfWindow(message.window);
@@ -967,37 +986,58 @@ bool DialogKeyMessage(const HostMessage& message) {
       }
       return false;
     }
-    case kVkF3: {
+    case kVkF3:
       if (ctrl || shift || alt) return false;
       if (o->type != kRichEdit && o->type != kPlainRichEdit) return false;
-      const std::string needle = Utf8(Dialog.search_text);
-      if (needle.empty()) return true;
-      const std::string text = Controls().Text(o->window);
-      const size_t from = static_cast<size_t>(Controls().Caret(o->window)) + 1;
-      if (from > text.size()) return true;
-      size_t found = std::string::npos;
-      for (size_t k = from; k + needle.size() <= text.size(); ++k) {
-        bool same = true;
-        for (size_t j = 0; j < needle.size() && same; ++j) {
-          char a = text[k + j];
-          char b = needle[j];
-          if (!Dialog.search_match_case) {
-            if (a >= 'A' && a <= 'Z') a = static_cast<char>(a - 'A' + 'a');
-            if (b >= 'A' && b <= 'Z') b = static_cast<char>(b - 'A' + 'a');
-          }
-          same = a == b;
-        }
-        if (same) {
-          found = k;
-          break;
-        }
-      }
-      if (found != std::string::npos) Controls().SetCaret(o->window, static_cast<int32_t>(found));
+      FindNextInField(focus);
       return true;
-    }
+    case kVkF:
+      if (!ctrl || alt) return false;
+      if (o->type != kRichEdit && o->type != kPlainRichEdit) return false;
+      if (!Controls().FindDialogOpen()) {
+        const uint32_t flags = FR_DOWN | (Dialog.search_match_case ? FR_MATCHCASE : 0u) |
+                               (Dialog.search_whole_word ? FR_WHOLEWORD : 0u);
+        if (Controls().OpenFindDialog(Utf8(Dialog.search_text), flags)) Dialog.find_target = focus;
+      }
+      return true;
     default:
       return false;
   }
+}
+
+bool IsWordByte(char c) {
+  const auto b = static_cast<unsigned char>(c);
+  return b >= 0x80 || (b >= '0' && b <= '9') || (b >= 'a' && b <= 'z') || (b >= 'A' && b <= 'Z') ||
+         b == '_';
+}
+
+char FoldCase(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
+bool FindNextInField(int32_t index) {
+  WindowObject* o = ObjectAt(index);
+  if (o == nullptr || (o->type != kRichEdit && o->type != kPlainRichEdit)) return false;
+  const std::string needle = Utf8(Dialog.search_text);
+  if (needle.empty()) return false;
+  ControlHost& controls = Controls();
+  const std::string text = controls.Text(o->window);
+  const size_t from = static_cast<size_t>(controls.Caret(o->window)) + 1;
+  for (size_t k = from; k + needle.size() <= text.size(); ++k) {
+    bool same = true;
+    for (size_t j = 0; j < needle.size() && same; ++j) {
+      const char a = text[k + j];
+      const char b = needle[j];
+      same = Dialog.search_match_case ? a == b : FoldCase(a) == FoldCase(b);
+    }
+    if (same && Dialog.search_whole_word) {
+      same = (k == 0 || !IsWordByte(text[k - 1])) &&
+             (k + needle.size() == text.size() || !IsWordByte(text[k + needle.size()]));
+    }
+    if (same) {
+      controls.SelectText(o->window, static_cast<int32_t>(k), static_cast<int32_t>(needle.size()));
+      return true;
+    }
+  }
+  return false;
 }
 
 // ---- properties -------------------------------------------------------------------------

@@ -114,6 +114,8 @@ struct DialogState {
   TextValue search_text;
   bool search_match_case = false;
   bool search_whole_word = false;
+  // The rich edit field the find dialog was opened for.
+  int32_t find_target = kNoObject;
 };
 
 extern DialogState Dialog;
@@ -182,6 +184,11 @@ bool WindowObjectProcedure(const HostMessage& message);
 // The dialog keys (Tab, Shift+Tab, Enter, F3) for the object with the
 // focus; true when the key is used.
 bool DialogKeyMessage(const HostMessage& message);
+
+// Searches the kept text in a rich edit field forwards from one character
+// after the start of its selection; selects what it finds. False when the
+// text is empty or not found (nothing changes then).
+bool FindNextInField(int32_t index);
 
 // ---- properties ------------------------------------------------------------
 

@@ -370,6 +370,7 @@ bool CreateMainWindow(const TextValue& caption) {
   w.caption = caption;
   w.pending_caption = w.caption;
   host.SetCharacterCodePage(Language.code_page);
+  host.SetUiLanguage(Language.language_id & 0x3FF);
   w.window = host.CreateMainWindow(ToUtf8(w.caption), w.style, w.ex_style, ComputeWindowRect());
   if (w.window == kNoWindow) return false;
   RefreshScreenMetrics();

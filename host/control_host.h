@@ -60,6 +60,14 @@ constexpr uint32_t SB_THUMBTRACK = 5;
 constexpr uint32_t SB_TOP = 6;
 constexpr uint32_t SB_BOTTOM = 7;
 constexpr uint32_t SB_ENDSCROLL = 8;
+// The find dialog's message (a registered message of the platform), with
+// its flags in lParam; the search text is read with FindDialogText.
+constexpr uint32_t WM_FINDMSG = 0xC0F0;
+constexpr uint32_t FR_DOWN = 0x1;
+constexpr uint32_t FR_WHOLEWORD = 0x2;
+constexpr uint32_t FR_MATCHCASE = 0x4;
+constexpr uint32_t FR_FINDNEXT = 0x8;
+constexpr uint32_t FR_DIALOGTERM = 0x40;
 // Check states.
 constexpr int BST_UNCHECKED = 0;
 constexpr int BST_CHECKED = 1;
@@ -221,6 +229,8 @@ class ControlHost {
   // Edit fields: the caret (selection start) as an offset in Text.
   virtual void SetCaret(WindowHandle control, int32_t offset) = 0;
   virtual int32_t Caret(WindowHandle control) = 0;
+  // Selects `length` bytes of Text from `start` and scrolls them into view.
+  virtual void SelectText(WindowHandle control, int32_t start, int32_t length) = 0;
 
   // List views: rows, cells and column widths.
   virtual void SetRowCount(WindowHandle control, int32_t rows) = 0;
@@ -239,6 +249,14 @@ class ControlHost {
   virtual void SetIcon(WindowHandle control, const ControlImage& icon) = 0;
   virtual void SetPicture(WindowHandle control, const ControlImage& picture) = 0;
 
+  // The find dialog, one at a time, over the main window: opened with a
+  // search text and the match-case and whole-word choices (FR_ flags), the
+  // direction buttons hidden. Find Next posts WM_FINDMSG with FR_FINDNEXT
+  // and the choices; closing it posts FR_DIALOGTERM.
+  virtual bool OpenFindDialog(std::string_view utf8_text, uint32_t flags) = 0;
+  virtual bool FindDialogOpen() = 0;
+  virtual std::string FindDialogText() = 0;
+
   // A system colour (COLOR_BTNFACE, ...) as COLORREF.
   virtual uint32_t SystemColour(int index) = 0;
 
@@ -253,6 +271,10 @@ class ControlHost {
   virtual bool UserScroll(WindowHandle control, uint32_t code, int32_t position) = 0;
   virtual bool UserFocus(WindowHandle control) = 0;
   virtual bool UserClose(WindowHandle window) = 0;
+  // In the open find dialog: the text and choices, then Find Next; false
+  // when no find dialog is open.
+  virtual bool UserFind(std::string_view utf8_text, uint32_t flags) = 0;
+  virtual bool UserCloseFind() = 0;
 };
 
 }  // namespace kolvo

@@ -284,6 +284,14 @@ int32_t ControlModel::Caret(WindowHandle control) {
   return c == nullptr ? 0 : c->caret;
 }
 
+void ControlModel::SelectText(WindowHandle control, int32_t start, int32_t length) {
+  ModelControl* c = Get(control);
+  if (c == nullptr) return;
+  const int32_t size = static_cast<int32_t>(c->text.size());
+  c->caret = std::clamp(start, 0, size);
+  c->selected = std::clamp(length, 0, size - c->caret);
+}
+
 void ControlModel::SetRowCount(WindowHandle control, int32_t rows) {
   ModelControl* c = Get(control);
   if (c == nullptr) return;
@@ -360,6 +368,31 @@ uint32_t ControlModel::SystemColour(int index) {
     case COLOR_HIGHLIGHTTEXT: return 0xFFFFFF;
     default: return 0x000000;  // the text colours
   }
+}
+
+bool ControlModel::OpenFindDialog(std::string_view utf8_text, uint32_t flags) {
+  if (find_open_) return false;
+  find_open_ = true;
+  find_text_ = std::string(utf8_text);
+  find_flags_ = flags;
+  return true;
+}
+
+bool ControlModel::UserFind(std::string_view utf8_text, uint32_t flags) {
+  if (!find_open_) return false;
+  find_text_ = std::string(utf8_text);
+  find_flags_ = flags & (FR_MATCHCASE | FR_WHOLEWORD);
+  host_.PostMessage(HostMessage{kNoWindow, WM_FINDMSG, 0,
+                                static_cast<intptr_t>(find_flags_ | FR_DOWN | FR_FINDNEXT)});
+  return true;
+}
+
+bool ControlModel::UserCloseFind() {
+  if (!find_open_) return false;
+  find_open_ = false;
+  host_.PostMessage(HostMessage{kNoWindow, WM_FINDMSG, 0,
+                                static_cast<intptr_t>(find_flags_ | FR_DIALOGTERM)});
+  return true;
 }
 
 void ControlModel::PostCommand(const ModelControl& control, WindowHandle handle,

@@ -31,6 +31,7 @@ struct ModelControl {
   int32_t page = 10;
   int32_t position = 0;
   int32_t caret = 0;
+  int32_t selected = 0;  // bytes selected from the caret on
   int32_t rows = 0;
   std::vector<std::string> columns;
   std::vector<int32_t> column_widths;
@@ -85,6 +86,7 @@ class ControlModel : public ControlHost {
   int32_t Position(WindowHandle control) override;
   void SetCaret(WindowHandle control, int32_t offset) override;
   int32_t Caret(WindowHandle control) override;
+  void SelectText(WindowHandle control, int32_t start, int32_t length) override;
   void SetRowCount(WindowHandle control, int32_t rows) override;
   void SetCell(WindowHandle control, int32_t row, int32_t column,
                std::string_view utf8) override;
@@ -100,6 +102,9 @@ class ControlModel : public ControlHost {
   void SetIcon(WindowHandle control, const ControlImage& icon) override;
   void SetPicture(WindowHandle control, const ControlImage& picture) override;
   uint32_t SystemColour(int index) override;
+  bool OpenFindDialog(std::string_view utf8_text, uint32_t flags) override;
+  bool FindDialogOpen() override { return find_open_; }
+  std::string FindDialogText() override { return find_text_; }
 
   bool UserClick(WindowHandle control) override;
   bool UserType(WindowHandle control, std::string_view utf8) override;
@@ -108,6 +113,8 @@ class ControlModel : public ControlHost {
   bool UserScroll(WindowHandle control, uint32_t code, int32_t position) override;
   bool UserFocus(WindowHandle control) override;
   bool UserClose(WindowHandle window) override;
+  bool UserFind(std::string_view utf8_text, uint32_t flags) override;
+  bool UserCloseFind() override;
 
   // The state of one control; null when there is none.
   const ModelControl* Find(WindowHandle control) const;
@@ -129,6 +136,9 @@ class ControlModel : public ControlHost {
   std::vector<WindowHandle> order_;  // creation order, for the groups
   WindowHandle next_handle_ = 0x1000;
   WindowHandle focus_ = kNoWindow;
+  bool find_open_ = false;
+  std::string find_text_;
+  uint32_t find_flags_ = 0;
 };
 
 }  // namespace kolvo

@@ -22,7 +22,7 @@ bool IsSeparator(char c) { return c == '\\' || c == '/'; }
 bool IsAsciiLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 char UpperLetter(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
 
-std::string CurrentDirectoryPath() {
+std::string WorkingDirectory() {
   char buffer[PATH_MAX + 1];
   if (getcwd(buffer, sizeof buffer) == nullptr) return "/";
   return buffer;
@@ -41,7 +41,7 @@ std::string TidyAbsolute(std::string_view path) {
 
 std::string Absolute(std::string_view path) {
   if (!path.empty() && path[0] == '/') return TidyAbsolute(path);
-  return TidyAbsolute(CurrentDirectoryPath() + "/" + std::string(path));
+  return TidyAbsolute(WorkingDirectory() + "/" + std::string(path));
 }
 
 std::string UserDataHome() {
@@ -206,6 +206,8 @@ bool PlainMatch(std::u32string_view pattern, std::u32string_view name) {
     if (p < pattern.size() && pattern[p] == U'*') {
       star = p++;
       mark = n;
+    } else if (p < pattern.size() && pattern[p] == U'?' && name[n] == U'.') {
+      ++p;  // a ? never takes a dot: it stands for nothing there
     } else if (p < pattern.size() && (pattern[p] == U'?' || pattern[p] == name[n])) {
       ++p;
       ++n;
@@ -216,7 +218,8 @@ bool PlainMatch(std::u32string_view pattern, std::u32string_view name) {
       return false;
     }
   }
-  while (p < pattern.size() && pattern[p] == U'*') ++p;
+  // Stars, and question marks at the end of the name, stand for nothing.
+  while (p < pattern.size() && (pattern[p] == U'*' || pattern[p] == U'?')) ++p;
   return p == pattern.size();
 }
 
@@ -259,7 +262,7 @@ std::optional<std::string> HostPathOf(std::string_view name) {
     rooted = true;
     name.remove_prefix(2);
   } else if (IsSeparator(name[0])) {
-    const DriveEntry* drive = HoldingDrive(CurrentDirectoryPath(), nullptr);
+    const DriveEntry* drive = HoldingDrive(WorkingDirectory(), nullptr);
     base = drive != nullptr ? *DriveFolder(drive->letter) : "/";
     rooted = true;
   }

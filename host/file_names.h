@@ -53,7 +53,9 @@ std::optional<std::string> HostPathOf(std::string_view windows_name);
 std::string WindowsNameOf(std::string_view host_path);
 
 // Whether `name` matches a Windows pattern: * any run of characters, ? one
-// character, case ignored; a pattern ending in ".*" also matches the name
+// character but never a dot (before a dot and at the end of the name it
+// stands for nothing, so "file?.txt" matches "file.txt"), case ignored; a
+// pattern ending in ".*" also matches the name
 // without that extension (so "*.*" matches every name) and one ending in "."
 // matches names without a dot. Linear in the lengths times each other.
 bool MatchesWildcard(std::string_view pattern, std::string_view name);

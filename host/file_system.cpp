@@ -227,6 +227,16 @@ bool PathIsDirectory(const std::string& path) {
   return stat(path.c_str(), &facts) == 0 && S_ISDIR(facts.st_mode);
 }
 
+bool DirectoryIsReadable(const std::string& path) {
+  return PathIsDirectory(path) && access(path.c_str(), R_OK | X_OK) == 0;
+}
+
+std::string CurrentDirectoryPath() {
+  char buffer[PATH_MAX + 1];
+  if (getcwd(buffer, sizeof buffer) == nullptr) return ".";
+  return buffer;
+}
+
 bool DeletePath(const std::string& path) {
   if (unlink(path.c_str()) == 0) return true;
   if (errno == EISDIR || errno == EPERM) return rmdir(path.c_str()) == 0;
@@ -337,7 +347,16 @@ bool ReplaceFileContents(const std::string& path, std::string_view bytes) {
 std::optional<FileFacts> FactsOf(const std::string& path) {
   struct statx facts;
   if (statx(AT_FDCWD, path.c_str(), 0, STATX_BASIC_STATS | STATX_BTIME, &facts) != 0) {
-    return std::nullopt;
+    if (errno != ENOSYS && errno != EPERM) return std::nullopt;
+    // A kernel or sandbox without statx: the plain status, without a birth time.
+    struct stat plain;
+    if (stat(path.c_str(), &plain) != 0) return std::nullopt;
+    std::memset(&facts, 0, sizeof facts);
+    facts.stx_mode = static_cast<uint16_t>(plain.st_mode);
+    facts.stx_size = static_cast<uint64_t>(plain.st_size);
+    facts.stx_atime = {plain.st_atim.tv_sec, static_cast<uint32_t>(plain.st_atim.tv_nsec), 0};
+    facts.stx_mtime = {plain.st_mtim.tv_sec, static_cast<uint32_t>(plain.st_mtim.tv_nsec), 0};
+    facts.stx_ctime = {plain.st_ctim.tv_sec, static_cast<uint32_t>(plain.st_ctim.tv_nsec), 0};
   }
   FileFacts out;
   out.directory = S_ISDIR(facts.stx_mode);

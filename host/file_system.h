@@ -31,6 +31,10 @@ bool CreateOrTruncateFile(const std::string& path);
 bool MakeOneDirectory(const std::string& path);
 bool PathExists(const std::string& path);
 bool PathIsDirectory(const std::string& path);
+// A directory whose entries the user may list and reach.
+bool DirectoryIsReadable(const std::string& path);
+// The process's current directory ("." when it cannot be named).
+std::string CurrentDirectoryPath();
 // A file, or an empty directory.
 bool DeletePath(const std::string& path);
 // Fails when `to` exists; the copy gets the source's permissions and times.

@@ -80,6 +80,8 @@ bool Host::SequencerPlay(uint32_t device, WindowHandle notify) {
 }
 bool Host::SequencerPause(uint32_t device) { return Sequencer().Pause(device); }
 
+bool Host::MusicPlaying() const { return sequencer_ != nullptr && sequencer_->Playing(); }
+
 void Host::RenderMusic(int32_t* mix, size_t frames) {
   if (sequencer_ != nullptr) sequencer_->Render(mix, frames);
 }

@@ -557,6 +557,9 @@ class Host {
   virtual bool ChangeDisplaySettings(const DisplayMode* mode);
   // The code page that WM_CHAR characters are given in.
   virtual void SetCharacterCodePage(uint32_t /*code_page*/) {}
+  // The runtime's language (a Windows primary language id), for the texts of
+  // the system's own dialog buttons.
+  virtual void SetUiLanguage(uint32_t /*primary_language_id*/) {}
 
   // ---- fonts ----
   // kNoFont when the font cannot be made. The plain host makes every font
@@ -634,6 +637,8 @@ class Host {
   // 22050 Hz, added into interleaved stereo `mix` (null: dropped). The
   // host's output calls it as its time moves on.
   void RenderMusic(int32_t* mix, size_t frames);
+  // Whether a song is playing now (its output has frames to render).
+  bool MusicPlaying() const;
 
  protected:
   struct PlainWindow {

@@ -75,6 +75,13 @@ std::optional<uint32_t> PrimaryLanguageId(std::string_view code) {
   return std::nullopt;
 }
 
+std::string LanguageCodeOfPrimaryId(uint32_t primary_id) {
+  for (const LanguageCode& entry : kLanguageCodes) {
+    if (entry.primary_id == primary_id) return std::string(entry.code);
+  }
+  return {};
+}
+
 uint32_t LangIdForLanguageCode(std::string_view code) {
   const std::optional<uint32_t> primary = PrimaryLanguageId(code);
   if (!primary) return kLangIdEnglish;

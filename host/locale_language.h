@@ -19,6 +19,9 @@ std::string LocaleLanguageCodeFromEnvironment();
 // Windows primary language id of an ISO 639 code; absent when unknown.
 std::optional<uint32_t> PrimaryLanguageId(std::string_view code);
 
+// The ISO 639 code of a Windows primary language id; empty when unknown.
+std::string LanguageCodeOfPrimaryId(uint32_t primary_id);
+
 // Windows LANGID (default sublanguage) for the code; English (US) for an
 // empty or unknown code.
 uint32_t LangIdForLanguageCode(std::string_view code);

@@ -3,14 +3,54 @@
 // is made here and whose data chunk is the caller's stream, read in place.
 #include "host/sound_decoder.h"
 
+#include <dlfcn.h>
 #include <sndfile.h>
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <limits>
 
 namespace kolvo {
+namespace {
+
+// libsndfile, opened the first time a coded sound is decoded: most runs never
+// decode one, and the library brings a chain of codec libraries with it that
+// every start would otherwise load.
+struct SndfileLibrary {
+  decltype(&sf_open_virtual) open_virtual = nullptr;
+  decltype(&sf_close) close = nullptr;
+  decltype(&sf_readf_float) readf_float = nullptr;
+  decltype(&sf_seek) seek = nullptr;
+};
+
+const SndfileLibrary* Sndfile() {
+  static const SndfileLibrary* const library = []() -> const SndfileLibrary* {
+    // Never closed: decoders may live to the end of the run.
+    void* handle = dlopen("libsndfile.so.1", RTLD_NOW | RTLD_LOCAL);
+    static SndfileLibrary functions;
+    if (handle != nullptr) {
+      functions.open_virtual =
+          reinterpret_cast<decltype(&sf_open_virtual)>(dlsym(handle, "sf_open_virtual"));
+      functions.close = reinterpret_cast<decltype(&sf_close)>(dlsym(handle, "sf_close"));
+      functions.readf_float =
+          reinterpret_cast<decltype(&sf_readf_float)>(dlsym(handle, "sf_readf_float"));
+      functions.seek = reinterpret_cast<decltype(&sf_seek)>(dlsym(handle, "sf_seek"));
+    }
+    if (functions.open_virtual == nullptr || functions.close == nullptr ||
+        functions.readf_float == nullptr || functions.seek == nullptr) {
+      std::fputs("kolvo: libsndfile (libsndfile1) is not installed, so coded sounds are silent\n",
+                 stderr);
+      return nullptr;
+    }
+    return &functions;
+  }();
+  return library;
+}
+
+}  // namespace
+
 
 // The bytes libsndfile sees: a head of our own, then a body read in place.
 struct SoundDecoder::State {
@@ -23,7 +63,7 @@ struct SoundDecoder::State {
   sf_count_t Length() const { return static_cast<sf_count_t>(head.size() + body_size); }
 
   ~State() {
-    if (file != nullptr) sf_close(file);
+    if (file != nullptr) Sndfile()->close(file);
   }
 };
 
@@ -114,10 +154,12 @@ namespace {
 SNDFILE* OpenState(State& state, SF_INFO& info) {
   std::memset(&info, 0, sizeof info);
   state.position = 0;
-  SNDFILE* file = sf_open_virtual(&g_vio, SFM_READ, &info, &state);
+  const SndfileLibrary* library = Sndfile();
+  if (library == nullptr) return nullptr;
+  SNDFILE* file = library->open_virtual(&g_vio, SFM_READ, &info, &state);
   if (file == nullptr) return nullptr;
   if (info.channels < 1 || info.samplerate < 1 || info.frames < 0) {
-    sf_close(file);
+    library->close(file);
     return nullptr;
   }
   return file;
@@ -212,7 +254,7 @@ int64_t SoundDecoder::Read(int32_t channels, int32_t bits, uint8_t* out, int64_t
   int64_t written = 0;
   while (written < max_frames) {
     const int64_t want = std::min(kChunk, max_frames - written);
-    const sf_count_t got = sf_readf_float(state_->file, scratch_.data(), want);
+    const sf_count_t got = Sndfile()->readf_float(state_->file, scratch_.data(), want);
     if (got <= 0) break;
     for (sf_count_t f = 0; f < got; ++f) {
       const float* frame = scratch_.data() + f * source;
@@ -250,7 +292,7 @@ int64_t SoundDecoder::Read(int32_t channels, int32_t bits, uint8_t* out, int64_t
 
 bool SoundDecoder::Seek(int64_t frame) {
   if (frame < 0) return false;
-  return sf_seek(state_->file, frame, SEEK_SET) >= 0;
+  return Sndfile()->seek(state_->file, frame, SEEK_SET) >= 0;
 }
 
 bool DecodeCodedSound(const uint8_t* header, size_t header_size, const uint8_t* stream,

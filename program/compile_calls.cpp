@@ -94,7 +94,7 @@ bool CompileGlobalCall(CodeType context, int32_t call, int32_t root) {
   }
   const Routine routine = CallRoutineFor(context);
   if (routine.Address() == nullptr) return false;
-  EmitItem(routine, body, context == CodeType::kCommand ? -1 : output);
+  const int32_t call_item = EmitItem(routine, body, context == CodeType::kCommand ? -1 : output);
 
   // Push sequence, in the order of the LOCAL subtree.
   int32_t pushed[kPendingKindCount] = {};
@@ -159,6 +159,7 @@ bool CompileGlobalCall(CodeType context, int32_t call, int32_t root) {
   }
   SetMemberDistances(mark, ProgramCode.length());
   DropMembers(mark);
+  if (context == CodeType::kNumber && fuse_routines) ChooseNumberCallRoutine(call_item);
   return true;
 }
 

@@ -4,7 +4,9 @@
 // as they are.
 #include "base/code_array.h"
 #include "program/compiler_internal.h"
+#include "program/function_calls.h"
 #include "program/fused_routines.h"
+#include "program/variable_access.h"
 #include "program/routine_table.h"
 
 namespace kolvo::compiler_detail {
@@ -103,6 +105,34 @@ void ChooseAssignmentRoutine(bool local, int32_t start) {
   if (shape != OperandShape::kExpression) {
     ProgramCode[start].routine = Routine(FusedCopy(local, shape));
   }
+}
+
+void ChooseNumberCallRoutine(int32_t start) {
+  // call, push head, the argument's push, its step and two operand items,
+  // then push copies, the pop head and one number delete.
+  const int32_t end = ProgramCode.length();
+  const int32_t push_head = start + 1;
+  const int32_t first = push_head + 1;
+  if (first + 4 > end) return;
+  NumberStep step;
+  OperandShape a;
+  OperandShape b;
+  if (!DescribeFusedArgumentPush(ProgramCode[first].routine, &step, &a, &b)) return;
+  const NumberRoutine routine = FusedNumberCall(step, a, b);
+  if (routine == nullptr) return;
+  int32_t position = first + 4;
+  for (int32_t k = 1; k <= ProgramCode[push_head].p1; ++k, ++position) {
+    if (position >= end ||
+        ProgramCode[position].routine.Address() != Routine(&PushNumberCopyRoutine).Address()) {
+      return;
+    }
+  }
+  const int32_t pop_head = position;
+  if (pop_head + 2 != end || ProgramCode[pop_head].p1 != 0 ||
+      ProgramCode[pop_head + 1].routine.Address() != Routine(&DeleteNumbersRoutine).Address()) {
+    return;
+  }
+  ProgramCode[start].routine = Routine(routine);
 }
 
 void ChooseArgumentPushRoutine(int32_t start) {

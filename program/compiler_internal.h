@@ -81,6 +81,9 @@ void ChooseOperatorRoutine(int func_code, CodeType context, int32_t start);
 // value right behind it: one routine for both, when one is chosen.
 void ChooseAssignmentRoutine(bool local, int32_t start);
 void ChooseArgumentPushRoutine(int32_t start);
+// After a number value call compiled at `start` with its frame sequences:
+// the routine that does the whole frame in place, when its shape allows.
+void ChooseNumberCallRoutine(int32_t start);
 // After a conditional or a while loop compiled at `start`: the routine that
 // reads a two-operand comparison as its condition in place.
 void ChooseControlRoutine(int func_code, int32_t start);

@@ -14,7 +14,7 @@ namespace kolvo {
 namespace {
 
 // Evaluates the block whose head is at ExecPointer.
-inline void RunBlock() { RunBlockAtCursor(); }
+[[gnu::always_inline]] inline void RunBlock() { RunBlockAtCursor(); }
 
 // After a pass of a loop body: a stop flag ends the loop (the leave-loop
 // bit ends with it); otherwise the pass counts towards the next look at the
@@ -119,7 +119,7 @@ void While() {
       SkipElement();  // the body
       return;
     }
-    RunBlock();
+    RunBodyAtCursor();
     if (PassEndsLoop(redraw)) return;
     ExecPointer = condition;
   }
@@ -168,7 +168,7 @@ void RepeatRoutine() {
   LoopRedraw redraw;
   for (int32_t k = 0; k < count; ++k) {
     ExecPointer = body;
-    RunBlock();
+    RunBodyAtCursor();
     if (PassEndsLoop(redraw)) return;
   }
   ExecPointer = body + body->p3;

@@ -1,6 +1,10 @@
 #include "program/function_calls.h"
 
+#include <array>
+#include <utility>
+
 #include "base/code_array.h"
+#include "program/fused_operands.h"
 #include "host/native_stack.h"
 #include "input/message_loop.h"
 #include "base/executor.h"
@@ -47,16 +51,22 @@ constexpr uintptr_t kStackReserve = uintptr_t{1} << 20;
 // Calls whose frame lies below this address run no body. Each call holds
 // one native frame per nested routine of its body, so 200 calls of a deeply
 // nested body could otherwise run past the end of the stack.
-uintptr_t StackFloor() {
-  static const uintptr_t floor = [] {
-    const uintptr_t lowest = NativeStackLowest();
-    return lowest == 0 ? uintptr_t{0} : lowest + kStackReserve;
-  }();
-  return floor;
+// Found on the first call; until then the floor is the highest address, so
+// that the first test takes the slow path that finds it.
+uintptr_t stack_floor = UINTPTR_MAX;
+bool stack_floor_known = false;
+
+[[gnu::noinline]] bool FindStackFloorAndTest(uintptr_t frame) {
+  const uintptr_t lowest = NativeStackLowest();
+  stack_floor = lowest == 0 ? uintptr_t{0} : lowest + kStackReserve;
+  stack_floor_known = true;
+  return frame >= stack_floor;
 }
 
-bool StackLeft() {
-  return reinterpret_cast<uintptr_t>(__builtin_frame_address(0)) >= StackFloor();
+inline bool StackLeft() {
+  const uintptr_t frame = reinterpret_cast<uintptr_t>(__builtin_frame_address(0));
+  if (frame >= stack_floor) [[likely]] return true;
+  return !stack_floor_known && FindStackFloorAndTest(frame);
 }
 
 // Runs the body whose head is at code position `body` unless that would nest
@@ -69,7 +79,7 @@ inline void RunBody(int32_t body) {
   if (--CallDepth >= 0 && (StopFlags & kStopProgram) == 0 && StackLeft() &&
       static_cast<uint32_t>(body) < static_cast<uint32_t>(ProgramCode.length())) {
     ExecPointer = &ProgramCode[body];
-    RunBlockAtCursor();
+    RunBodyAtCursor();
   }
   ++CallDepth;
   if ((StopFlags & (kStopFunction | kStopLoop)) != 0) StopFlags &= ~(kStopFunction | kStopLoop);
@@ -125,6 +135,51 @@ double NumberCallRoutine() {
   double result = OutputOf(Stacks.numbers, distance);
   PopFrame(pop_sequence);
   return result;
+}
+
+namespace {
+
+template <NumberStep kStep, OperandShape kA, OperandShape kB>
+double NumberCallWithStep() {
+  const CodeItem& item = OwnItem();
+  const int32_t body = item.p1;
+  const int32_t distance = item.p2;
+  CodeItem* const push_head = ExecPointer;
+  int32_t count = push_head->p1 + 1;
+  // The argument: past its push item and its step's item to the operands.
+  ExecPointer = push_head + 3;
+  const double a = fused::Take<kA>();
+  Stacks.numbers.PushValue(fused::Apply<kStep>(a, fused::Take<kB>()));
+  CodeItem* member = ExecPointer;
+  for (; count > 1; --count, ++member) Stacks.numbers.PushCopy(member->p1);
+  CodeItem* const pop_head = member;
+  ExecPointer = pop_head;
+  RunBody(body);
+  const double result = OutputOf(Stacks.numbers, distance);
+  Stacks.numbers.Delete(pop_head[1].p1);
+  ExecPointer = pop_head + 2;
+  return result;
+}
+
+template <size_t... I>
+constexpr auto MakeNumberCalls(std::index_sequence<I...>) {
+  return std::array<NumberRoutine, sizeof...(I)>{
+      &NumberCallWithStep<NumberStep(I / 16), OperandShape(I / 4 % 4), OperandShape(I % 4)>...};
+}
+constexpr auto kNumberCalls = MakeNumberCalls(std::make_index_sequence<4 * 4 * 4>());
+
+bool IsFusedNumberCall(const void* address) {
+  for (NumberRoutine routine : kNumberCalls) {
+    if (Routine(routine).Address() == address) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+NumberRoutine FusedNumberCall(NumberStep step, OperandShape a, OperandShape b) {
+  if (a == OperandShape::kExpression || b == OperandShape::kExpression) return nullptr;
+  return kNumberCalls[(static_cast<int>(step) * 4 + static_cast<int>(a)) * 4 + static_cast<int>(b)];
 }
 
 uint8_t LogicCallRoutine() {
@@ -185,6 +240,7 @@ bool IsCallRoutine(Routine routine) {
   const void* address = routine.Address();
   if (address == nullptr) return false;
   if (address == Routine(&NestedCallRoutine).Address()) return true;
+  if (IsFusedNumberCall(address)) return true;
   for (int t = 0; t < kCodeTypeCount; ++t) {
     if (address == CallRoutineFor(static_cast<CodeType>(t)).Address()) return true;
   }

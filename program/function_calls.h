@@ -18,6 +18,7 @@
 
 #include "base/code.h"
 #include "base/func_codes.h"
+#include "program/fused_routines.h"
 
 namespace kolvo {
 
@@ -41,6 +42,12 @@ void MusicCallRoutine(MusicValue& result);
 
 // The call of a global function in `context`; kCommand is the command call.
 Routine CallRoutineFor(CodeType context);
+
+// A number value call whose frame is one number argument computed by a
+// two-operand step of constants and number scalars (the first push), then
+// only copies of number locals, popped by one number delete: the whole
+// frame is done in place. Null when a shape is an expression.
+NumberRoutine FusedNumberCall(NumberStep step, OperandShape a, OperandShape b);
 
 // One of the eleven routines above: its item's p1 is a PROGRAM index until
 // the compiler resolves it to a code position.

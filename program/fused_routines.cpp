@@ -159,6 +159,18 @@ CommandRoutine FusedArgumentPush(NumberStep step, OperandShape a, OperandShape b
   return kPushes[Cell(static_cast<int>(step), a, b)];
 }
 
+bool DescribeFusedArgumentPush(Routine routine, NumberStep* step, OperandShape* a,
+                               OperandShape* b) {
+  for (size_t k = 0; k < kPushes.size(); ++k) {
+    if (Routine(kPushes[k]).Address() != routine.Address()) continue;
+    *step = NumberStep(k / 16);
+    *a = OperandShape(k / 4 % 4);
+    *b = OperandShape(k % 4);
+    return true;
+  }
+  return false;
+}
+
 bool CompilerFusesRoutines() {
   // A trace shows every element, so none is folded into its parent's routine.
   if (CompiledElementHook != nullptr) return false;

@@ -51,6 +51,8 @@ CommandRoutine FusedAssignment(bool local, NumberStep step, OperandShape a, Oper
 CommandRoutine FusedCopy(bool local, OperandShape value);
 // The argument push of a number parameter whose value is a two-operand step.
 CommandRoutine FusedArgumentPush(NumberStep step, OperandShape a, OperandShape b);
+bool DescribeFusedArgumentPush(Routine routine, NumberStep* step, OperandShape* a,
+                               OperandShape* b);
 
 // The conditional and the while loop whose condition is a two-operand
 // comparison (control_flow.cpp).

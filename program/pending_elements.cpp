@@ -26,10 +26,10 @@ namespace {
 [[maybe_unused]] constexpr CodeType W = CodeType::kSound;
 [[maybe_unused]] constexpr CodeType U = CodeType::kMusic;
 
-// The mouse over a window object.
-constexpr PendingElement kPending[] = {
-    {740, L},
-};
+// Every element of the catalogue has its routine now. An element form that
+// is added before its routine is written is listed here, sorted by code and
+// context, and compiles to the stand-in below until it is built.
+constexpr std::array<PendingElement, 0> kPending{};
 
 // The layout of every pending element, found once.
 struct LayoutTable {

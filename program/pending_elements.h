@@ -1,8 +1,6 @@
 #pragma once
-// Elements whose routines come with later work: the screen, sprite motion,
-// keyboard, mouse, joystick, sound, music, files, window objects, dialogs and
-// printing. Until their routines exist each such element compiles with its
-// full layout to a stand-in: one routine per context that evaluates the
+// Elements whose routines come with later work. Until its routine exists
+// each such element compiles with its full layout to a stand-in: one routine per context that evaluates the
 // operands and parameters in layout order (so calls and side effects inside
 // them still happen) and then gives the empty value of its type.
 //

@@ -20,7 +20,7 @@ echo "Depends: $depends"
 for lib in libicu libpng libstdc++6 libc6; do
   [[ $depends == *"$lib"* ]] || fail "Depends lacks $lib"
 done
-if ldd "$build_dir/kolvo" | grep -q libQt6Widgets; then
+if [ -e "$build_dir/libkolvo_desktop.so" ]; then
   [[ $depends == *libqt6widgets6* ]] || fail "Depends lacks libqt6widgets6"
 fi
 [ "$(dpkg-deb --field "$deb" Version)" = "$("$build_dir/kolvo" --version | cut -d' ' -f2)" ] ||
@@ -68,6 +68,16 @@ cmp -s "$work/hello.out" tests/programs/hello.out || {
   diff "$work/hello.out" tests/programs/hello.out || true
   fail "the installed runtime printed something else"
 }
+# The desktop host is a module beside the runtime (../lib/kolvo/): the
+# installed runtime finds it and opens its window (offscreen, no display).
+if [ -e "$build_dir/libkolvo_desktop.so" ]; then
+  module=$(cd "$root" && find usr -name libkolvo_desktop.so | head -n 1)
+  [ -n "$module" ] || fail "the package lacks the desktop host module"
+  [[ $module == usr/lib/kolvo/* ]] || fail "the desktop module is not in ../lib/kolvo beside the runtime: /$module"
+  QT_QPA_PLATFORM=offscreen "$root/usr/bin/kolvo" --ticks 3 "$work/hello.klv" > "$work/hello-window.out" ||
+    fail "the installed runtime did not run with its window"
+  cmp -s "$work/hello-window.out" tests/programs/hello.out || fail "the windowed run printed something else"
+fi
 # An executable made with the installed builder carries the installed runtime.
 "$root/usr/bin/kolvo-build" examples/hello.kls -o "$work/hello"
 KOLVO_OPTIONS=--headless "$work/hello" > "$work/hello-exe.out"

@@ -12,7 +12,7 @@ packages=(
   imagemagick sox lua5.4 python3
   hyperfine
   libsdl2-dev libfluidsynth-dev fluid-soundfont-gm
-  qt6-base-dev qt6-qpa-plugins libxcb1-dev fonts-liberation xvfb xdotool
+  qt6-base-dev qt6-qpa-plugins qt6-translations-l10n libxcb1-dev fonts-liberation xvfb xdotool
   desktop-file-utils groff-base
 )
 

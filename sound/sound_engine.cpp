@@ -318,9 +318,14 @@ void PlaySound(const SoundValue& sound, double volume, double balance, double sp
   if (e.device == nullptr && e.reopen_delay < 1) {
     MarkBlocksDone();
     if (!OpenDevice(kOutputFormat, sizeof kOutputFormat)) {
-      chosen->length = 0;
-      chosen->data = nullptr;
-      chosen->sound.ResetToEmpty();
+      // No channel is left counted, so none may stay filled either: a sound
+      // started during an earlier delay would otherwise read as playing for
+      // ever.
+      for (int32_t i = 0; i < kSoundChannelCount; ++i) {
+        e.channels[i].length = 0;
+        e.channels[i].data = nullptr;
+        e.channels[i].sound.ResetToEmpty();
+      }
       e.active_channels = 0;
       e.reopen_delay = kReopenDelay;
     }

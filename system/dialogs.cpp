@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "controls/window_objects.h"
 #include "display/main_window.h"
 
 namespace kolvo {
@@ -60,7 +61,9 @@ ModalBox::~ModalBox() {
 }
 
 std::string ActiveWindowTitle() {
-  const TextValue& title = MainWindow.caption;
+  // Before any window object exists the active window is the main window.
+  const TextValue title = WindowObjectInUse(Dialog.active) ? ObjectText(Dialog.active)
+                                                           : MainWindow.caption;
   return std::string(title.CStr(), static_cast<size_t>(title.Length()));
 }
 

@@ -1,10 +1,9 @@
 #include "system/file_manager.h"
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -130,12 +129,6 @@ double RoundHalfEven(double x) {
   if (fraction > 0.5) return floor + 1;
   if (fraction < 0.5) return floor;
   return std::fmod(floor, 2.0) == 0 ? floor : floor + 1;
-}
-
-std::string CurrentDirectoryHostPath() {
-  char buffer[4096];
-  if (getcwd(buffer, sizeof buffer) == nullptr) return ".";
-  return buffer;
 }
 
 }  // namespace
@@ -392,8 +385,19 @@ void WriteFileInteger(double x, int bytes, bool is_signed) {
   }
 }
 
+// The float nearest to x, as the processor's conversion gives it; done by
+// hand beyond the float range, where the language leaves the cast undefined.
+float NearestFloat(double x) {
+  constexpr double kLargest = std::numeric_limits<float>::max();
+  constexpr double kHalfStep = 0x1p103;  // half the distance to the next power
+  if (!std::isfinite(x) || std::fabs(x) <= kLargest) return static_cast<float>(x);
+  const float limit = std::fabs(x) < kLargest + kHalfStep ? std::numeric_limits<float>::max()
+                                                           : std::numeric_limits<float>::infinity();
+  return x < 0 ? -limit : limit;
+}
+
 void WriteFileFloat32(double x) {
-  const float value = static_cast<float>(x);
+  const float value = NearestFloat(x);
   uint8_t bytes[4];
   std::memcpy(bytes, &value, sizeof bytes);
   WriteFileBlock(bytes, sizeof bytes);
@@ -487,7 +491,7 @@ bool FileNameExists(const TextValue& name) {
     if ((LogicalDrives() & (uint32_t{1} << letter)) == 0) return false;
     if (n == 2) return true;
     const std::optional<std::string> folder = DriveFolder(static_cast<char>(p[0]));
-    return folder && access(folder->c_str(), R_OK | X_OK) == 0;
+    return folder && DirectoryIsReadable(*folder);
   }
   if (n == 0) return false;
   return !FindFiles(Utf8Name(trimmed)).empty();
@@ -556,7 +560,7 @@ double ReadFileTime(int code) {
 namespace {
 
 double DiskFigure(bool free) {
-  const std::optional<DiskSpace> space = DiskSpaceOf(CurrentDirectoryHostPath());
+  const std::optional<DiskSpace> space = DiskSpaceOf(CurrentDirectoryPath());
   if (!space) {
     SetFileError();
     return 0;
@@ -575,7 +579,7 @@ double DiskTotalBytes() { return DiskFigure(false); }
 double DiskFreeBytes() { return DiskFigure(true); }
 
 double VolumeSerialNumber() {
-  const std::optional<uint32_t> serial = VolumeSerialOf(CurrentDirectoryHostPath());
+  const std::optional<uint32_t> serial = VolumeSerialOf(CurrentDirectoryPath());
   if (!serial) {
     SetFileError();
     return 0;
@@ -583,9 +587,9 @@ double VolumeSerialNumber() {
   return static_cast<double>(*serial);
 }
 
-TextValue VolumeLabel() { return TextFromUtf8(VolumeLabelOf(CurrentDirectoryHostPath())); }
+TextValue VolumeLabel() { return TextFromUtf8(VolumeLabelOf(CurrentDirectoryPath())); }
 
-int32_t CurrentDriveType() { return DriveTypeOf(CurrentDirectoryHostPath()); }
+int32_t CurrentDriveType() { return DriveTypeOf(CurrentDirectoryPath()); }
 
 TextValue FileList(const TextValue& patterns) {
   TextValue all = Trimmed(patterns);

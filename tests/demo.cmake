@@ -26,3 +26,14 @@ add_test(NAME demo.walk_screen
     -DGOLDEN=${CMAKE_SOURCE_DIR}/tests/demo/walk_golden.png
     -DWORK=${CMAKE_BINARY_DIR}/demo
     -P ${CMAKE_SOURCE_DIR}/tests/demo/screen_check.cmake)
+
+# The same walk with a game pad's stick gives the same screen.
+add_test(NAME demo.walk_screen_stick
+  COMMAND ${CMAKE_COMMAND}
+    -DBUILDER=$<TARGET_FILE:kolvo-build> -DRUNTIME=$<TARGET_FILE:kolvo>
+    -DCOMPARE=$<TARGET_FILE:png_compare>
+    -DSOURCE=${CMAKE_SOURCE_DIR}/examples/demo.kls
+    -DINPUT=${CMAKE_SOURCE_DIR}/tests/demo/walk_stick.input -DTICKS=80 -DEXIT_CODE=2
+    -DGOLDEN=${CMAKE_SOURCE_DIR}/tests/demo/walk_golden.png
+    -DWORK=${CMAKE_BINARY_DIR}/demo_stick
+    -P ${CMAKE_SOURCE_DIR}/tests/demo/screen_check.cmake)

@@ -12,7 +12,7 @@ set(KOLVO_HARDENING_WORK ${CMAKE_BINARY_DIR}/hardening)
 add_test(NAME hardening.build_programs
   COMMAND ${CMAKE_COMMAND} -E make_directory ${KOLVO_HARDENING_WORK})
 set_tests_properties(hardening.build_programs PROPERTIES FIXTURES_SETUP kolvo_hardening_dir)
-foreach(program recursion_fanout console_bad_alloc)
+foreach(program recursion_fanout console_bad_alloc huge_scaled_picture)
   add_test(NAME hardening.build_${program}
     COMMAND kolvo-build ${KOLVO_HARDENING_SOURCE}/${program}.kls
             -c ${KOLVO_HARDENING_WORK}/${program}.klv)
@@ -64,6 +64,10 @@ foreach(image sprite_huge_picture picture_huge_mirror)
   kolvo_hardening_case(${image} 0 ARGS --headless --ticks 40 ${H}/${image}.bin)
   kolvo_hardening_case(${image}_limited 0 LIMITED ARGS --headless --ticks 40 ${H}/${image}.bin)
 endforeach()
+
+# A legal image larger than the machine can hold ends with the box and 253.
+kolvo_hardening_case(legal_picture_too_large 253 LIMITED
+  ARGS --headless --ticks 40 ${W}/huge_scaled_picture.klv STDERR_MATCH "Insufficient Memory")
 
 # A failed allocation in the console's conversion ends with the box and 253,
 # in the language chosen at start-up.

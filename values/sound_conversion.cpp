@@ -15,6 +15,7 @@ namespace {
 
 constexpr int32_t kMaxSoundBytes = 0x7FFFFFFC;  // whole frames of every layout
 constexpr int32_t kToneRate = 22050;
+constexpr int64_t kTrustedFrames = 1 << 20;
 
 int32_t SampleBytes(const SoundValue& sound) { return sound.bits_per_sample() == 8 ? 1 : 2; }
 int32_t ChannelCount(const SoundValue& sound) { return sound.channels() == 2 ? 2 : 1; }
@@ -43,6 +44,16 @@ void PutSample16(uint8_t* p, int32_t value) { WriteU16(p, static_cast<uint16_t>(
 bool ReadyAsPcm(SoundValue& sound) {
   ConvertSoundToPcm(sound);
   return sound.IsPcm();
+}
+
+// Round to nearest, ties to even, for the small products of interpolation
+// (|x| below 2^31), as NumberToInt does, but inline in the sample loop.
+inline int32_t RoundSmall(double x) {
+  int32_t whole = static_cast<int32_t>(x);
+  const double fraction = x - whole;
+  if (fraction > 0.5 || (fraction == 0.5 && (whole & 1) != 0)) return whole + 1;
+  if (fraction < -0.5 || (fraction == -0.5 && (whole & 1) != 0)) return whole - 1;
+  return whole;
 }
 
 // Products of the format fields wrap as 32-bit values do.
@@ -82,11 +93,11 @@ void ResampleByFactor(SoundValue& sound, double d) {
       if (eight) {
         const int32_t a = in[k * channels + c];
         const int32_t b = in[k1 * channels + c];
-        out[i * channels + c] = static_cast<uint8_t>(a + NumberToInt((b - a) * fraction));
+        out[i * channels + c] = static_cast<uint8_t>(a + RoundSmall((b - a) * fraction));
       } else {
         const int32_t a = Sample16(in + 2 * (k * channels + c));
         const int32_t b = Sample16(in + 2 * (k1 * channels + c));
-        PutSample16(out + 2 * (i * channels + c), a + NumberToInt((b - a) * fraction));
+        PutSample16(out + 2 * (i * channels + c), a + RoundSmall((b - a) * fraction));
       }
     }
   }
@@ -116,9 +127,12 @@ void ConvertSoundToPcm(SoundValue& sound) {
   constexpr int32_t kBits = 16;
   const int64_t frame = channels * (kBits / 8);
   const int64_t max_frames = kMaxSoundBytes / frame;
-  // The header's frame count first; a stream that decodes longer grows it.
+  // The header's frame count first, but no more than a million frames on
+  // its word alone (a damaged header may claim anything); a stream that
+  // decodes longer grows the buffer.
   int64_t capacity = decoder->frames();
   if (capacity < 1024) capacity = 1024;
+  if (capacity > kTrustedFrames) capacity = kTrustedFrames;
   if (capacity > max_frames) capacity = max_frames;
   auto* pcm = static_cast<uint8_t*>(memory::Allocate(capacity * frame));
   int64_t frames = 0;
@@ -266,20 +280,27 @@ void MakeTone(SoundValue& result, double frequency, double seconds) {
   result.Attach(body);
 }
 
-double SoundDuration(const SoundValue& sound) {
-  int32_t per_second = Wrap(static_cast<int64_t>(sound.samples_per_second()) * sound.channels() *
-                            (sound.bits_per_sample() / 8));
+double SoundDuration(int32_t size, int32_t samples_per_second, int32_t format_tag,
+                     int32_t channels, int32_t bits_per_sample, int32_t header_size,
+                     const uint8_t* data) {
+  int32_t per_second =
+      Wrap(static_cast<int64_t>(samples_per_second) * channels * (bits_per_sample / 8));
   if (per_second == 0) {
-    const int32_t tag = sound.format_tag();
-    if (tag >= 80 && tag <= 95) {
+    if (format_tag >= 80 && format_tag <= 95) {
       // The average bytes per second of the format header.
-      per_second = sound.header_size() >= 12 ? ReadI32(sound.Data() + 8) : 0;
+      per_second = header_size >= 12 ? ReadI32(data + 8) : 0;
     } else {
-      per_second = Wrap(static_cast<int64_t>(sound.samples_per_second()) * sound.channels()) / 2;
+      per_second = Wrap(static_cast<int64_t>(samples_per_second) * channels) / 2;
     }
   }
   if (per_second <= 0) per_second = 1;
-  return static_cast<double>(sound.size() - sound.header_size()) / per_second;
+  return static_cast<double>(static_cast<int64_t>(size) - header_size) / per_second;
+}
+
+double SoundDuration(const SoundValue& sound) {
+  return SoundDuration(sound.size(), sound.samples_per_second(), sound.format_tag(),
+                       sound.channels(), sound.bits_per_sample(), sound.header_size(),
+                       sound.Data());
 }
 
 }  // namespace kolvo

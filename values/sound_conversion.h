@@ -62,5 +62,10 @@ void MakeTone(SoundValue& result, double frequency, double seconds);
 // Seconds of sound (the duration property): the data after the format
 // header over the bytes per second of the format.
 double SoundDuration(const SoundValue& sound);
+// The same from the fields of a body or a SOUND record; `data` holds at
+// least `header_size` bytes.
+double SoundDuration(int32_t size, int32_t samples_per_second, int32_t format_tag,
+                     int32_t channels, int32_t bits_per_sample, int32_t header_size,
+                     const uint8_t* data);
 
 }  // namespace kolvo

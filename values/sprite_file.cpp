@@ -17,10 +17,6 @@ constexpr int32_t kMaxSide = 32768;
 constexpr int kPaletteOffset = kSpriteFileHeaderSize;
 constexpr int kDataCountOffset = kPaletteOffset + 4 * kSpriteFilePaletteEntries;  // 936
 constexpr int kDataOffset = kDataCountOffset + 4;                                 // 940
-// No code of the codec yields more than 22 bytes for 6 bits of stream, so a
-// stream of n bytes expands to fewer than 30 n + 22 bytes.
-constexpr int64_t kMaxExpansionPerByte = 30;
-constexpr int64_t kMaxExpansionSlack = 22;
 
 // Memory of the memory manager that is freed on every path out.
 class Buffer {
@@ -193,7 +189,7 @@ bool LoadSprite(SpriteValue& sprite, ByteStream& in) {
   const int64_t have = ReadUpTo(in, data, data_limit);
   // A file announcing far more pixels than its bytes could carry is not a
   // sprite file: refuse it before allocating for the announced size.
-  if (total > kMaxExpansionPerByte * have + kMaxExpansionSlack) return refuse();
+  if (!StreamCanFill(total, static_cast<uint64_t>(have))) return refuse();
 
   Buffer pixels(total);
   std::memset(pixels.get(), 0, static_cast<size_t>(total));

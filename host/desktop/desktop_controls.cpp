@@ -17,6 +17,8 @@
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QCheckBox>
 #include <QtWidgets/QComboBox>
+#include <QtWidgets/QDialog>
+#include <QtWidgets/QGridLayout>
 #include <QtWidgets/QGroupBox>
 #include <QtWidgets/QHeaderView>
 #include <QtWidgets/QLabel>
@@ -139,6 +141,23 @@ std::vector<QWidget*> DesktopControls::DialogWindows() const {
   return windows;
 }
 
+bool DesktopControls::RaiseModalWindow() {
+  for (auto it = order_.rbegin(); it != order_.rend(); ++it) {
+    const ModelControl* c = Find(*it);
+    QWidget* w = WidgetOf(*it);
+    if (c == nullptr || w == nullptr || !w->isVisible() || !w->isEnabled()) continue;
+    if (c->type != kWindowWithMenu && c->type != kWindowNoMenu) continue;
+    ++programmatic_;
+    w->raise();
+    w->activateWindow();
+    QWidget* focus = WidgetOf(focus_);
+    if (focus != nullptr && w->isAncestorOf(focus)) focus->setFocus(Qt::OtherFocusReason);
+    --programmatic_;
+    return true;
+  }
+  return false;
+}
+
 QWidget* DesktopControls::ParentWidget(WindowHandle parent) const {
   if (QWidget* w = WidgetOf(parent)) return w;
   return hooks_.main_widget ? hooks_.main_widget() : nullptr;
@@ -160,6 +179,8 @@ WindowHandle DesktopControls::Create(const ControlSpec& spec) {
       widget = new QWidget(parent, flags);
       widget->setWindowTitle(text);
       widget->setAttribute(Qt::WA_DeleteOnClose, false);
+      // Its owner takes no input while it is open.
+      widget->setWindowModality(Qt::WindowModal);
       widget->setAutoFillBackground(true);
       break;
     }
@@ -775,18 +796,110 @@ void DesktopControls::SetPosition(WindowHandle control, int32_t position) {
   }
 }
 
+int DesktopControls::WidgetOffset(WindowHandle control, int32_t offset) {
+  // The runtime's offsets count CR LF as two bytes and UTF-8 by bytes; Qt's
+  // line end is one character and its offsets count UTF-16 units.
+  const std::string text = Text(control);
+  int widget_offset = 0;
+  for (int32_t k = 0; k < std::min<int32_t>(offset, static_cast<int32_t>(text.size())); ++k) {
+    const unsigned char byte = static_cast<unsigned char>(text[static_cast<size_t>(k)]);
+    if (byte == '\r' || (byte & 0xC0) == 0x80) continue;
+    widget_offset += byte >= 0xF0 ? 2 : 1;
+  }
+  return widget_offset;
+}
+
+void DesktopControls::SelectText(WindowHandle control, int32_t start, int32_t length) {
+  ControlModel::SelectText(control, start, length);
+  QWidget* w = WidgetOf(control);
+  const int from = WidgetOffset(control, start);
+  const int to = WidgetOffset(control, start + length);
+  ++programmatic_;
+  QTextCursor cursor;
+  if (auto* plain = qobject_cast<QPlainTextEdit*>(w)) {
+    cursor = plain->textCursor();
+    cursor.setPosition(from);
+    cursor.setPosition(to, QTextCursor::KeepAnchor);
+    plain->setTextCursor(cursor);
+    plain->ensureCursorVisible();
+  } else if (auto* rich = qobject_cast<QTextEdit*>(w)) {
+    cursor = rich->textCursor();
+    cursor.setPosition(from);
+    cursor.setPosition(to, QTextCursor::KeepAnchor);
+    rich->setTextCursor(cursor);
+    rich->ensureCursorVisible();
+  } else if (auto* line = qobject_cast<QLineEdit*>(w)) {
+    line->setSelection(from, to - from);
+  }
+  --programmatic_;
+}
+
+bool DesktopControls::OpenFindDialog(std::string_view utf8_text, uint32_t flags) {
+  if (!ControlModel::OpenFindDialog(utf8_text, flags)) return false;
+  QWidget* owner = hooks_.main_widget ? hooks_.main_widget() : nullptr;
+  auto* dialog = new QDialog(owner, Qt::Dialog);
+  dialog->setWindowTitle(QStringLiteral("Find"));
+  auto* edit = new QLineEdit(FromUtf8(utf8_text), dialog);
+  edit->setMaxLength(127);
+  auto* match_case = new QCheckBox(QStringLiteral("Match case"), dialog);
+  match_case->setChecked((flags & FR_MATCHCASE) != 0);
+  auto* whole_word = new QCheckBox(QStringLiteral("Whole word"), dialog);
+  whole_word->setChecked((flags & FR_WHOLEWORD) != 0);
+  auto* next = new QPushButton(QStringLiteral("Find Next"), dialog);
+  next->setDefault(true);
+  auto* cancel = new QPushButton(QStringLiteral("Cancel"), dialog);
+  auto* layout = new QGridLayout(dialog);
+  layout->addWidget(new QLabel(QStringLiteral("Find what:"), dialog), 0, 0);
+  layout->addWidget(edit, 0, 1);
+  layout->addWidget(next, 0, 2);
+  layout->addWidget(match_case, 1, 0, 1, 2);
+  layout->addWidget(cancel, 1, 2);
+  layout->addWidget(whole_word, 2, 0, 1, 2);
+  QObject::connect(next, &QPushButton::clicked, [this, edit, match_case, whole_word] {
+    ControlModel::UserFind(edit->text().toStdString(),
+                           (match_case->isChecked() ? FR_MATCHCASE : 0u) |
+                               (whole_word->isChecked() ? FR_WHOLEWORD : 0u));
+  });
+  QObject::connect(cancel, &QPushButton::clicked, dialog, &QDialog::reject);
+  QObject::connect(dialog, &QDialog::finished, [this, dialog] {
+    ControlModel::UserCloseFind();
+    find_dialog_ = nullptr;
+    dialog->deleteLater();
+  });
+  find_dialog_ = dialog;
+  dialog->show();
+  dialog->activateWindow();
+  edit->setFocus(Qt::OtherFocusReason);
+  edit->selectAll();
+  return true;
+}
+
+bool DesktopControls::UserFind(std::string_view utf8_text, uint32_t flags) {
+  if (find_dialog_ == nullptr) return false;
+  auto* edit = find_dialog_->findChild<QLineEdit*>();
+  const auto boxes = find_dialog_->findChildren<QCheckBox*>();
+  edit->setText(FromUtf8(utf8_text));
+  if (boxes.size() == 2) {
+    boxes[0]->setChecked((flags & FR_MATCHCASE) != 0);
+    boxes[1]->setChecked((flags & FR_WHOLEWORD) != 0);
+  }
+  for (QPushButton* button : find_dialog_->findChildren<QPushButton*>()) {
+    if (button->isDefault()) button->click();
+  }
+  return true;
+}
+
+bool DesktopControls::UserCloseFind() {
+  if (find_dialog_ == nullptr) return false;
+  static_cast<QDialog*>(find_dialog_)->reject();
+  return true;
+}
+
 void DesktopControls::SetCaret(WindowHandle control, int32_t offset) {
   ControlModel::SetCaret(control, offset);
   QWidget* w = WidgetOf(control);
   if (w == nullptr) return;
-  // The runtime's offsets count CR LF as two; Qt's line end is one.
-  const std::string text = Text(control);
-  int32_t widget_offset = 0;
-  for (int32_t k = 0; k < std::min<int32_t>(Caret(control), static_cast<int32_t>(text.size())); ++k) {
-    const unsigned char byte = static_cast<unsigned char>(text[static_cast<size_t>(k)]);
-    if (text[static_cast<size_t>(k)] == '\r' || (byte & 0xC0) == 0x80) continue;
-    widget_offset += byte >= 0xF0 ? 2 : 1;
-  }
+  const int widget_offset = WidgetOffset(control, ControlModel::Caret(control));
   ++programmatic_;
   if (auto* line = qobject_cast<QLineEdit*>(w)) {
     line->setCursorPosition(widget_offset);
@@ -884,12 +997,11 @@ void DesktopControls::SetColours(WindowHandle control, uint32_t text, uint32_t b
 
 void DesktopControls::SetEnabled(WindowHandle control, bool enabled) {
   ControlModel::SetEnabled(control, enabled);
-  if (QWidget* w = WidgetOf(control)) {
-    w->setEnabled(enabled);
-  } else if (hooks_.main_widget && hooks_.main_widget() != nullptr && Find(control) == nullptr) {
-    // The main window under a modal window takes no input.
-    hooks_.main_widget()->setEnabled(enabled);
-  }
+  QWidget* w = WidgetOf(control);
+  // A window under a modal one is blocked by the modal window itself:
+  // disabling it would disable the windows it owns as well.
+  if (w == nullptr || w->isWindow()) return;
+  w->setEnabled(enabled);
 }
 
 void DesktopControls::SetVisible(WindowHandle control, bool visible) {

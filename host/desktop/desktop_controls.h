@@ -50,6 +50,10 @@ class DesktopControls : public QObject, public ControlModel {
   void SetPosition(WindowHandle control, int32_t position) override;
   void SetCaret(WindowHandle control, int32_t offset) override;
   int32_t Caret(WindowHandle control) override;
+  void SelectText(WindowHandle control, int32_t start, int32_t length) override;
+  bool OpenFindDialog(std::string_view utf8_text, uint32_t flags) override;
+  bool UserFind(std::string_view utf8_text, uint32_t flags) override;
+  bool UserCloseFind() override;
   void SetRowCount(WindowHandle control, int32_t rows) override;
   void SetCell(WindowHandle control, int32_t row, int32_t column,
                std::string_view utf8) override;
@@ -73,6 +77,10 @@ class DesktopControls : public QObject, public ControlModel {
   bool UserClose(WindowHandle window) override;
 
   QWidget* WidgetOf(WindowHandle control) const;
+  // Brings the newest shown dialog window to the front with the focus on
+  // its control that had it (the main window was shown or focused under it).
+  // False when no dialog window is open.
+  bool RaiseModalWindow();
   // The dialog windows, for the picture of the whole main window.
   std::vector<QWidget*> DialogWindows() const;
 
@@ -86,7 +94,11 @@ class DesktopControls : public QObject, public ControlModel {
   void ShowGroup(WindowHandle control);
   void OnTextEdited(WindowHandle handle, const std::string& text);
 
+  // The widget offset of a byte offset of the runtime's text.
+  int WidgetOffset(WindowHandle control, int32_t offset);
+
   DesktopControlHooks hooks_;
+  QWidget* find_dialog_ = nullptr;
   std::map<WindowHandle, QWidget*> widgets_;
   std::map<QObject*, WindowHandle> handles_;
   // Set while the runtime changes a widget, so that its signals and focus

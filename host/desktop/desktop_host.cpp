@@ -1,6 +1,7 @@
 #include "host/desktop/desktop_host.h"
 
 #include <QtCore/QEventLoop>
+#include <QtCore/QLibraryInfo>
 #include <QtGui/QFontDatabase>
 #include <QtGui/QFontMetrics>
 #include <QtGui/QGuiApplication>
@@ -19,6 +20,7 @@
 
 #include "host/code_page.h"
 #include "host/desktop/desktop_host_qt.h"
+#include "host/locale_language.h"
 #include "host/desktop/runtime_images.h"
 #include "host/quit_signal.h"
 
@@ -109,6 +111,28 @@ DesktopHost::~DesktopHost() {
   fonts_.clear();
 }
 
+void DesktopHost::SetUiLanguage(uint32_t primary_language_id) {
+  ui_language_ = primary_language_id;
+  if (QApplication::instance() != nullptr) InstallTranslator();
+}
+
+void DesktopHost::InstallTranslator() {
+  if (translator_ != nullptr) {
+    QCoreApplication::removeTranslator(translator_.get());
+    translator_.reset();
+  }
+  const std::string code = LanguageCodeOfPrimaryId(ui_language_);
+  if (code.empty() || code == "en") return;
+  auto translator = std::make_unique<QTranslator>();
+  // Without a translation Qt's English texts stay.
+  if (!translator->load(QString::fromStdString("qtbase_" + code),
+                        QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+    return;
+  }
+  QCoreApplication::installTranslator(translator.get());
+  translator_ = std::move(translator);
+}
+
 bool DesktopHost::EnsureApplication() {
   if (wake_ != nullptr) return true;
   if (application_failed_) return false;
@@ -121,6 +145,7 @@ bool DesktopHost::EnsureApplication() {
     application_ = std::make_unique<QApplication>(g_argc, g_argv);
   }
   QApplication::setQuitOnLastWindowClosed(false);
+  InstallTranslator();
   // One look everywhere; the faces programs name come from the metric-
   // compatible Liberation fonts.
   QApplication::setStyle(QStringLiteral("Fusion"));
@@ -279,6 +304,7 @@ void DesktopHost::Process(bool wait) {
   QCoreApplication::processEvents(wait ? QEventLoop::WaitForMoreEvents : QEventLoop::AllEvents);
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   last_processed_ = std::chrono::steady_clock::now();
+  music_output_.Pump(*this);
 }
 
 bool DesktopHost::TimerDue() const {
@@ -664,6 +690,8 @@ void DesktopHost::SetWindowText(WindowHandle window, std::string_view utf8_text)
 
 void DesktopHost::SetFocus(WindowHandle window) {
   if (!IsMainWindow(window)) return;
+  // A main window under a modal window takes no focus: the modal one keeps it.
+  if (controls_ != nullptr && controls_->RaiseModalWindow()) return;
   widget_->activateWindow();
   widget_->setFocus(Qt::OtherFocusReason);
 }

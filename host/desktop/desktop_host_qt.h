@@ -5,6 +5,7 @@
 // the host's queue, and the system sees them when its pump takes them.
 #include <QtCore/QElapsedTimer>
 #include <QtCore/QTimer>
+#include <QtCore/QTranslator>
 #include <QtGui/QCursor>
 #include <QtGui/QFont>
 #include <QtGui/QPainter>
@@ -14,6 +15,7 @@
 #include <QtWidgets/QStatusBar>
 #include <QtWidgets/QWidget>
 
+#include <algorithm>
 #include <array>
 #include <chrono>
 #include <map>
@@ -22,6 +24,7 @@
 
 #include "host/cd_drive.h"
 #include "host/desktop/sdl_joysticks.h"
+#include "host/desktop/sdl_music_output.h"
 #include "host/desktop/desktop_controls.h"
 #include "host/desktop/frame_surface.h"
 #include "host/desktop/key_translation.h"
@@ -157,6 +160,7 @@ class DesktopHost : public HeadlessHost {
   bool EnumDisplaySettings(uint32_t index, DisplayMode* mode) override;
   bool ChangeDisplaySettings(const DisplayMode* mode) override;
   void SetCharacterCodePage(uint32_t code_page) override { code_page_ = code_page; }
+  void SetUiLanguage(uint32_t primary_language_id) override;
 
   // The window objects as Qt widgets over the plain model.
   ControlHost& Controls() override;
@@ -174,6 +178,25 @@ class DesktopHost : public HeadlessHost {
   }
   bool JoystickPosition(int index, JoystickReading* reading) override {
     return joysticks_.Position(index, reading);
+  }
+  // The music that is queued for the sound card is not heard yet: a seek, a
+  // pause or a stop drops it, and the position read is what has been heard.
+  bool SequencerPosition(uint32_t device, uint32_t* ms) override {
+    if (!Host::SequencerPosition(device, ms)) return false;
+    *ms -= std::min(*ms, music_output_.QueuedMilliseconds());
+    return true;
+  }
+  bool SequencerSeek(uint32_t device, uint32_t ms) override {
+    music_output_.Clear();
+    return Host::SequencerSeek(device, ms);
+  }
+  bool SequencerPause(uint32_t device) override {
+    music_output_.Clear();
+    return Host::SequencerPause(device);
+  }
+  void CloseSequencer(uint32_t device) override {
+    music_output_.Clear();
+    Host::CloseSequencer(device);
   }
   bool OpenCdAudio() override { return cd_drive_.Open(); }
   void CloseCdAudio() override { cd_drive_.Close(); }
@@ -251,6 +274,11 @@ class DesktopHost : public HeadlessHost {
   FontHandle next_font_ = kSystemFont + 1;
   std::unique_ptr<WaveDevice> sound_card_;
   std::unique_ptr<TimelineWaveDevice> recorder_;
+  SdlMusicOutput music_output_;
+  // Qt's own texts (dialog buttons) in the runtime's language, where Qt has them.
+  uint32_t ui_language_ = 9;
+  std::unique_ptr<QTranslator> translator_;
+  void InstallTranslator();
   std::chrono::steady_clock::time_point audio_start_ = std::chrono::steady_clock::now();
   SdlJoysticks joysticks_;
   std::unique_ptr<DesktopControls> controls_;

@@ -444,7 +444,13 @@ namespace {
 // kMaxInputScriptBytes; anything else (a directory, a device) is refused
 // before a byte is read. On failure: false and the reason.
 bool ReadScriptFile(const std::string& path, std::string* contents, std::string* reason) {
-  int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  // A named pipe is opened blocking, which waits for its writer; anything
+  // else without blocking, so that a device cannot hold the open. (Opening
+  // a pipe without blocking first would let a quick writer come and go
+  // before a second, blocking open, which would then wait for ever.)
+  struct stat named {};
+  const bool fifo = stat(path.c_str(), &named) == 0 && S_ISFIFO(named.st_mode);
+  int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | (fifo ? 0 : O_NONBLOCK));
   if (fd < 0) {
     *reason = std::strerror(errno);
     return false;
@@ -464,15 +470,6 @@ bool ReadScriptFile(const std::string& path, std::string* contents, std::string*
     ok = false;
   }
   if (ok) {
-    // Opened without blocking so that a device could not hold the open; a
-    // named pipe is opened again to wait for its writer.
-    if (S_ISFIFO(info.st_mode)) {
-      const int blocking = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-      if (blocking >= 0) {
-        close(fd);
-        fd = blocking;
-      }
-    }
     fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     char buffer[65536];
     for (;;) {

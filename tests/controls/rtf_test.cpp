@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -111,6 +113,21 @@ TEST(RtfTest, DeepNestingIsFollowedToItsLimitAndNoFurther) {
   EXPECT_EQ(runs[0].text, "deep");
   EXPECT_FALSE(runs[1].bold);
   EXPECT_EQ(runs[1].text, " out");
+}
+
+TEST(RtfTest, WhatIsReadWritesToAFixedPoint) {
+  // Inputs the fuzzer once found: a face name made of a brace, control
+  // characters and NUL bytes in the text.
+  for (const char* name : {"fixed_point_1.rtf", "fixed_point_2.rtf", "simple.rtf"}) {
+    SCOPED_TRACE(name);
+    std::ifstream file(std::string(KOLVO_SOURCE_DIR) + "/tests/fuzz/seeds/rtf_reader_fuzz/" + name,
+                       std::ios::binary);
+    ASSERT_TRUE(file.is_open());
+    std::stringstream bytes;
+    bytes << file.rdbuf();
+    const std::string once = WriteRtf(ReadRtf(bytes.str(), 1252), 1252);
+    EXPECT_EQ(WriteRtf(ReadRtf(once, 1252), 1252), once);
+  }
 }
 
 TEST(RtfTest, OnlyTextsStartingWithTheMarkAreRichText) {

@@ -33,6 +33,8 @@ const auto* const kEnvironment = ::testing::AddGlobalTestEnvironment(new Environ
 // Counts the fonts it makes.
 class CountingHost : public HeadlessHost {
  public:
+  bool IsKeyDown(uint32_t vk) override { return vk == 17 ? ctrl : HeadlessHost::IsKeyDown(vk); }
+  bool ctrl = false;
   FontHandle CreateFont(const FontRequest& request) override {
     ++fonts_made;
     return Host::CreateFont(request);
@@ -42,6 +44,7 @@ class CountingHost : public HeadlessHost {
 
 constexpr uint32_t kVkTab = 9;
 constexpr uint32_t kVkReturn = 13;
+constexpr uint32_t kVkF3 = 114;
 
 class WindowObjectsTest : public ::testing::Test {
  protected:
@@ -459,6 +462,52 @@ TEST_F(WindowObjectsTest, RichEditFieldsTakeAndGiveRichText) {
   const int32_t plain = CreateControl(kPlainRichEdit);
   SetObjectText(plain, TextValue::FromString("{\\rtf1 x}"));
   EXPECT_EQ(bytes(ObjectText(plain)), "{\\rtf1 x}");
+}
+
+TEST_F(WindowObjectsTest, FindDialogAndF3SearchRichEditFields) {
+  const int32_t rich = CreateControl(kRichEdit);
+  const int32_t edit = CreateControl(kEdit);
+  SetObjectText(rich, TextValue::FromString("one Two two\r\ntwo"));
+  MoveFocusTo(rich);
+  const WindowHandle field = HandleOf(rich);
+  auto selection = [&] { return Model().Find(field)->caret * 100 + Model().Find(field)->selected; };
+  Key(kVkF3);  // no search text yet: nothing
+  EXPECT_EQ(selection(), 0);
+  Key(70);  // F without Ctrl is no key of the dialog
+  EXPECT_FALSE(Model().FindDialogOpen());
+  host_.ctrl = true;
+  Key(70);
+  host_.ctrl = false;
+  ASSERT_TRUE(Model().FindDialogOpen());
+  EXPECT_EQ(Model().FindDialogText(), "");
+  // Find Next with match case: from one after the selection's start.
+  Model().UserFind("two", FR_MATCHCASE);
+  Deliver();
+  EXPECT_EQ(selection(), 8 * 100 + 3);
+  Key(kVkF3);
+  EXPECT_EQ(selection(), 13 * 100 + 3);  // past the line end
+  Key(kVkF3);
+  EXPECT_EQ(selection(), 13 * 100 + 3);  // no more: nothing changes
+  // Without match case from the start; a whole word must stand alone.
+  Model().SelectText(field, 0, 0);
+  Model().UserFind("TWO", 0);
+  Deliver();
+  EXPECT_EQ(selection(), 4 * 100 + 3);
+  Model().UserFind("tw", FR_WHOLEWORD);
+  Deliver();
+  EXPECT_EQ(selection(), 4 * 100 + 3);
+  Model().UserCloseFind();
+  Deliver();
+  // The text and the choices are kept for the next opening.
+  host_.ctrl = true;
+  Key(70);
+  host_.ctrl = false;
+  EXPECT_EQ(Model().FindDialogText(), "tw");
+  EXPECT_TRUE(Dialog.search_whole_word);
+  EXPECT_FALSE(Dialog.search_match_case);
+  // Other fields leave F3 and Ctrl+F alone.
+  MoveFocusTo(edit);
+  EXPECT_FALSE(DialogKeyMessage(HostMessage{kNoWindow, WM_KEYDOWN, kVkF3, 1}));
 }
 
 TEST_F(WindowObjectsTest, CentreWindowTruncatesTowardZero) {

@@ -65,6 +65,20 @@ TEST_F(DialogsCheck, TheMessageBoxShowsItsButtonsAndDefaultAndGivesTheAnswer) {
   EXPECT_TRUE(checked);
 }
 
+TEST_F(DialogsCheck, ButtonsSpeakTheRuntimesLanguageWhereQtHasIt) {
+  host_->SetUiLanguage(5);  // Czech
+  QString yes;
+  WhenOpen([&](QWidget* modal) {
+    auto* box = qobject_cast<QMessageBox*>(modal);
+    ASSERT_NE(box, nullptr);
+    yes = box->button(QMessageBox::Yes)->text();
+    box->button(QMessageBox::No)->click();
+  });
+  EXPECT_EQ(host_->ShowMessageBox(MessageBoxRequest{"Q", "?", 1250, 0x004}), 7);
+  host_->SetUiLanguage(9);
+  EXPECT_EQ(yes.remove('&'), "Ano");
+}
+
 TEST_F(DialogsCheck, TheInputDialogTakesTheTypedTextOrCancels) {
   InputDialogRequest request;
   request.caption = "Name";

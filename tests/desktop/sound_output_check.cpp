@@ -42,30 +42,41 @@ class SoundOutputCheck : public ::testing::Test {
   void SetUp() override {
     work_ = fs::path(KOLVO_BINARY_DIR) / "desktop_sound";
     fs::create_directories(work_);
-    container_ = (work_ / "sound_output.klv").string();
-    const std::string build = std::string(KOLVO_BUILDER) + " " + KOLVO_SOURCE_DIR +
-                              "/tests/desktop/sound_output.kls -c " + container_;
-    ASSERT_EQ(std::system(build.c_str()), 0) << build;
+    container_ = Build("tests/desktop/sound_output.kls");
   }
+  // Builds a source of the tree into a container of the work folder.
+  std::string Build(const std::string& source) {
+    const std::string container = (work_ / (fs::path(source).stem().string() + ".klv")).string();
+    const std::string build = std::string(KOLVO_BUILDER) + " " + KOLVO_SOURCE_DIR + "/" + source +
+                              " -c " + container;
+    EXPECT_EQ(std::system(build.c_str()), 0) << build;
+    return container;
+  }
+
   fs::path work_;
   std::string container_;
 };
 
 TEST_F(SoundOutputCheck, TheSdlQueuePlaysWhatTheHeadlessRunRecords) {
-  const fs::path recorded = work_ / "headless.wav";
-  const std::string headless =
-      std::string(KOLVO_RUNTIME) + " --headless --audio-out " + recorded.string() + " " + container_;
-  ASSERT_EQ(std::system(headless.c_str()), 0) << headless;
-  const fs::path disk = work_ / "sdl_disk.raw";
-  fs::remove(disk);
-  const std::string desktop = "SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=" + disk.string() + " " +
-                              KOLVO_RUNTIME + " " + container_ + " 2>/dev/null";
-  ASSERT_EQ(std::system(desktop.c_str()), 0) << desktop;
-  const std::vector<int16_t> expected = Sounding(ReadSamples(recorded, 44));
-  const std::vector<int16_t> played = Sounding(ReadSamples(disk, 0));
-  ASSERT_GT(expected.size(), 20000u);
-  EXPECT_EQ(played.size(), expected.size());
-  EXPECT_TRUE(played == expected);
+  // The mixer's blocks, and a coded sound that the device decodes.
+  const std::string programs[] = {container_, Build("tests/programs/sound_direct.kls")};
+  for (const std::string& container : programs) {
+    SCOPED_TRACE(container);
+    const fs::path recorded = work_ / "headless.wav";
+    const std::string headless = std::string(KOLVO_RUNTIME) + " --headless --audio-out " +
+                                 recorded.string() + " " + container + " > /dev/null";
+    ASSERT_EQ(std::system(headless.c_str()), 0) << headless;
+    const fs::path disk = work_ / "sdl_disk.raw";
+    fs::remove(disk);
+    const std::string desktop = "SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=" + disk.string() + " " +
+                                KOLVO_RUNTIME + " " + container + " > /dev/null 2>&1";
+    ASSERT_EQ(std::system(desktop.c_str()), 0) << desktop;
+    const std::vector<int16_t> expected = Sounding(ReadSamples(recorded, 44));
+    const std::vector<int16_t> played = Sounding(ReadSamples(disk, 0));
+    ASSERT_GT(expected.size(), 20000u);
+    EXPECT_EQ(played.size(), expected.size());
+    EXPECT_TRUE(played == expected);
+  }
 }
 
 TEST_F(SoundOutputCheck, WithoutAnAudioDriverTheProgramRunsSilently) {

@@ -4,7 +4,14 @@
 // container refused, else the program's code) without reading or writing
 // outside any buffer. Seeded with the containers of the end-to-end programs
 // and the examples (scripts/fuzz.sh builds them).
+//
+// A program can create, move and delete files: every drive, the current
+// directory and the temporary folder lie in a sandbox folder of its own,
+// emptied after each run, and no program is started.
 #include <fcntl.h>
+#include <ftw.h>
+#include <stdlib.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstddef>
@@ -19,6 +26,7 @@
 #include "base/startup_state.h"
 #include "display/main_window.h"
 #include "display/sprite_motion.h"
+#include "host/file_names.h"
 #include "host/headless/headless_host.h"
 #include "input/keyboard.h"
 #include "input/message_loop.h"
@@ -34,7 +42,7 @@ namespace {
 // Ticks of virtual time a run gets before the quit message.
 constexpr uint64_t kTicks = 30;
 
-// The headless host without the parts that reach outside the process: no
+// The headless host without the parts that reach outside the sandbox: no
 // programs are started and no directories made or entered.
 class FuzzHost : public kolvo::HeadlessHost {
  public:
@@ -45,6 +53,54 @@ class FuzzHost : public kolvo::HeadlessHost {
   bool SetCurrentDirectory(std::string_view) override { return false; }
   bool CreateDirectory(std::string_view) override { return false; }
 };
+
+std::string& Sandbox() {
+  static std::string path;
+  return path;
+}
+
+int RemoveEntry(const char* path, const struct stat*, int, struct FTW* walk) {
+  if (walk->level > 0) remove(path);
+  return 0;
+}
+
+// Everything the runs may touch, under one new folder: drive C: (the user's
+// folder), drive Z: (once the root), the current directory, the temporary
+// folder. False when the folder cannot be made.
+bool EnterSandbox() {
+  char pattern[] = "/tmp/kolvo_fuzz_XXXXXX";
+  if (mkdtemp(pattern) == nullptr) return false;
+  Sandbox() = pattern;
+  const std::string z = Sandbox() + "/z";
+  const std::string tmp = z + "/tmp";
+  if (mkdir(z.c_str(), 0700) != 0 || mkdir(tmp.c_str(), 0700) != 0) return false;
+  setenv("XDG_DATA_HOME", (z + "/data").c_str(), 1);
+  setenv("KOLVO_DRIVES", ("Z=" + z).c_str(), 1);
+  setenv("TMPDIR", tmp.c_str(), 1);
+  setenv("HOME", z.c_str(), 1);
+  if (chdir(z.c_str()) != 0) return false;
+  kolvo::ReloadDriveTable();
+  // Every letter of the table must lie in the sandbox.
+  for (const kolvo::DriveEntry& drive : kolvo::DriveTable()) {
+    if (drive.folder.rfind(Sandbox(), 0) != 0) return false;
+  }
+  return true;
+}
+
+void RemoveSandbox() {
+  if (Sandbox().empty()) return;
+  if (chdir("/") != 0) return;
+  nftw(Sandbox().c_str(), RemoveEntry, 16, FTW_DEPTH | FTW_PHYS);
+  rmdir(Sandbox().c_str());
+}
+
+// Back to an empty drive Z: with its temporary folder.
+void EmptySandbox() {
+  const std::string z = Sandbox() + "/z";
+  if (chdir(z.c_str()) != 0) __builtin_trap();
+  nftw(z.c_str(), RemoveEntry, 16, FTW_DEPTH | FTW_PHYS);
+  mkdir((z + "/tmp").c_str(), 0700);
+}
 
 int NullDevice(int flags) {
   static const int read_fd = open("/dev/null", O_RDONLY);
@@ -71,6 +127,9 @@ void ResetRunState() {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static const bool ready = [] {
+    // Without its sandbox the target must not run programs at all.
+    if (!EnterSandbox()) __builtin_trap();
+    std::atexit(RemoveSandbox);
     kolvo::InstallOutOfMemoryHandlers();
     return kolvo::memory::Initialise();
   }();
@@ -92,5 +151,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // Values may point into the container: they go before its bytes do.
   ResetRunState();
   kolvo::SetCurrentHost(nullptr);
+  EmptySandbox();
   return 0;
 }

@@ -24,11 +24,23 @@ await() {
   status=$?
 }
 
+# Waits up to 20 s until $1 is a file that is not empty or a folder that
+# holds a file: the run has got that far, its handlers are in place.
+await_file() {
+  for _ in $(seq 200); do
+    [ -s "$1" ] && return 0
+    [ -d "$1" ] && [ -n "$(ls -A "$1")" ] && return 0
+    sleep 0.1
+  done
+  fail "nothing in $1 after 20 s"
+}
+
 # The first signal: a program deep in recursion without any loop ends normally.
 for sig in TERM INT; do
-  "$kolvo" --headless --screenshot "$work/shot_$sig.png" "$work/fanout.klv" &
+  "$kolvo" --headless --screenshot "$work/shot_$sig.png" --frames "$work/frames_$sig" \
+    "$work/fanout.klv" &
   pid=$!
-  sleep 0.5
+  await_file "$work/frames_$sig"
   kill -"$sig" "$pid"
   await "$pid"
   [ "$status" = 0 ] || fail "SIG$sig: exit $status, expected 0"
@@ -39,9 +51,10 @@ done
 # The desktop host sees the request too (Qt's offscreen platform needs no
 # display); a runtime built without it says so with 252 and is skipped.
 if QT_QPA_PLATFORM=offscreen "$kolvo" --ticks 1 "$work/fanout.klv" >/dev/null 2>&1; then
-  QT_QPA_PLATFORM=offscreen "$kolvo" --screenshot "$work/shot_desktop.png" "$work/fanout.klv" &
+  QT_QPA_PLATFORM=offscreen "$kolvo" --screenshot "$work/shot_desktop.png" \
+    --frames "$work/frames_desktop" "$work/fanout.klv" &
   pid=$!
-  sleep 1
+  await_file "$work/frames_desktop"
   kill -TERM "$pid"
   await "$pid"
   [ "$status" = 0 ] || fail "desktop SIGTERM: exit $status, expected 0"
@@ -53,9 +66,10 @@ fi
 mkfifo "$work/input" || fail "mkfifo"
 exec 3<>"$work/input"
 for sig in TERM INT; do
-  "$kolvo" --headless "$work/wait.klv" <"$work/input" >/dev/null &
+  rm -f "$work/wait_$sig.out"
+  "$kolvo" --headless "$work/wait.klv" <"$work/input" >"$work/wait_$sig.out" &
   pid=$!
-  sleep 0.5
+  await_file "$work/wait_$sig.out"
   kill -"$sig" "$pid"
   sleep 0.5
   kill -0 "$pid" 2>/dev/null || fail "SIG$sig: one signal ended a blocked read"

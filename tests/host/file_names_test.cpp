@@ -216,7 +216,12 @@ TEST(Wildcards, MatchAsWindowsMatches) {
       {"a?c", "ac", false},
       {"a?c", "abbc", false},
       {"??", "ab", true},
-      {"??", "a", false},
+      {"??", "a", true},  // at the end of the name a ? stands for nothing
+      {"ab??", "abcde", false},
+      {"file?.txt", "file.txt", true},  // and before a dot
+      {"file?.txt", "file1.txt", true},
+      {"file?.txt", "file12.txt", false},
+      {"a?c", "a.c", false},  // a ? never takes a dot
       {"a*b*c", "aXbYbZc", true},
       {"a*b*c", "aXbYbZ", false},
       {"*ab", "aab", true},

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -44,6 +45,51 @@ TEST(SoundDecoder, CodedFormatsDecodeToTheSamplesOfAnotherDecoder) {
     ASSERT_TRUE(Decode(wave, c.channels, 16, &pcm, &rate)) << c.name;
     EXPECT_EQ(rate, c.rate) << c.name;
     EXPECT_EQ(Samples16(pcm), SoxSamples(c.name)) << c.name;
+  }
+}
+
+// MPEG layer 3 in WAVE (written by libsndfile's encoder, half a second of a
+// 441 Hz sine at amplitude 10000): lossy, so its loudness and pitch are
+// checked, not its samples.
+TEST(SoundDecoder, MpegLayer3InWaveDecodes) {
+  const WaveParts wave = WaveFixture("mp3");
+  ASSERT_EQ(wave.format_tag(), 0x55);
+  std::vector<uint8_t> pcm;
+  int32_t rate = 0;
+  ASSERT_TRUE(Decode(wave, 1, 16, &pcm, &rate));
+  EXPECT_EQ(rate, 22050);
+  const std::vector<int16_t> samples = Samples16(pcm);
+  ASSERT_GE(samples.size(), 11025u - 1152u);
+  ASSERT_LE(samples.size(), 11025u + 2304u);
+  // The middle quarter second: 110 periods, an RMS of 10000 / sqrt(2).
+  double squares = 0;
+  int crossings = 0;
+  const size_t from = 2756, to = 2756 + 5512;
+  for (size_t i = from; i < to; ++i) {
+    squares += static_cast<double>(samples[i]) * samples[i];
+    if ((samples[i] < 0) != (samples[i + 1] < 0)) ++crossings;
+  }
+  const double rms = std::sqrt(squares / static_cast<double>(to - from));
+  EXPECT_NEAR(rms, 7071, 700);
+  EXPECT_NEAR(crossings, 220, 6);
+}
+
+// Programs may carry PCM in an extensible header or floating-point samples
+// as coded data: they decode like any other format.
+TEST(SoundDecoder, ExtensibleAndFloatingPointDataDecodeToo) {
+  for (const char* name : {"p24", "fl"}) {
+    const WaveParts wave = WaveFixture(name);
+    ASSERT_NE(wave.format_tag(), 1) << name;
+    std::vector<uint8_t> pcm;
+    int32_t rate = 0;
+    ASSERT_TRUE(Decode(wave, wave.channels(), 16, &pcm, &rate)) << name;
+    EXPECT_EQ(rate, 8000) << name;
+    const std::vector<int16_t> got = Samples16(pcm);
+    const std::vector<int16_t> expected = SoxSamples(name);
+    ASSERT_EQ(got.size(), expected.size()) << name;
+    for (size_t i = 0; i < got.size(); ++i) {
+      ASSERT_LE(std::abs(got[i] - expected[i]), 1) << name << " sample " << i;
+    }
   }
 }
 

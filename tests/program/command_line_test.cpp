@@ -57,8 +57,8 @@ TEST(CommandLineTest, HelpNamesEveryOptionAndVariable) {
   const Case cases[] = {
       {"kolvo",
        {"--headless", "--ticks N", "--screenshot FILE", "--frames DIR", "--input FILE", "--audio-out FILE",
-        "--trace FILE", "--print-to FILE", "--print-page WxH", "--help", "--version", "KOLVO_OPTIONS", "KOLVO_LANGUAGE", "KOLVO_CLOCK", "KOLVO_DRIVES",
-        "KOLVO_SOUNDFONT", "KOLVO_CDROM", "SDL_AUDIODRIVER", "QT_QPA_PLATFORM", "251", "252", "253"}},
+        "--trace FILE", "--window-shot FILE", "--print-to FILE", "--print-page WxH", "--help", "--version", "KOLVO_OPTIONS", "KOLVO_LANGUAGE", "KOLVO_CLOCK", "KOLVO_DRIVES",
+        "KOLVO_SOUNDFONT", "KOLVO_CDROM", "KOLVO_DESKTOP_MODULE", "KOLVO_PLAIN_CODE", "SDL_AUDIODRIVER", "SDL_DISKAUDIOFILE", "DISPLAY", "WAYLAND_DISPLAY", "TMPDIR", "QT_QPA_PLATFORM", "251", "252", "253"}},
       {"kolvo-build",
        {"-c FILE", "-o FILE", "--runtime KOLVO", "--dump FILE", "--source PROGRAM", "-d DIR", "--list [WORD]", "--elements-md", "--help",
         "--version"}},

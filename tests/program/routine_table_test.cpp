@@ -61,8 +61,8 @@ TEST(RoutineTableTest, UnboundPairsFindNothing) {
 }
 
 TEST(PendingElementsTest, EveryPendingPairIsAnElementOfTheCatalogue) {
+  // Empty once every element is built; each pair listed must be sound.
   const auto pending = PendingElements();
-  ASSERT_FALSE(pending.empty());
   for (size_t k = 0; k < pending.size(); ++k) {
     const PendingElement& element = pending[k];
     SCOPED_TRACE(Pair(element.code, element.context));

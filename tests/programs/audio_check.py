@@ -11,6 +11,9 @@ NAME.audio, one statement a line (# starts a comment):
                                   a channel that starts at output frame F and
                                   is stopped at frame G (default: never);
                                   loops outside 1..100000 play for ever
+    gap at F frames N             the device stood still (paused) for N
+                                  frames from frame F: silence there, and
+                                  everything from F on comes N frames later
 Plays are mixed in the order given (the engine's channel order), each sum
 clipped to -32767..32767 as it is made; everything else is silence.
 """
@@ -102,10 +105,10 @@ def mix(out, src, start, stop, volume, balance, speed, loops):
 
 
 def main():
-    spec_path, recorded_path = sys.argv[1], sys.argv[2]
-    base = os.path.dirname(os.path.abspath(spec_path))
-    sources, plays, frames = {}, [], None
-    for number, line in enumerate(open(spec_path), 1):
+    description_path, recorded_path = sys.argv[1], sys.argv[2]
+    base = os.path.dirname(os.path.abspath(description_path))
+    sources, plays, gaps, frames = {}, [], [], None
+    for number, line in enumerate(open(description_path), 1):
         words = line.split("#", 1)[0].split()
         if not words:
             continue
@@ -124,8 +127,11 @@ def main():
                 "speed": float(options.get("speed", 1)),
                 "loops": int(options.get("loops", 1)),
             })
+        elif words[0] == "gap":
+            options = dict(zip(words[1::2], words[2::2]))
+            gaps.append((int(options["at"]), int(options["frames"])))
         else:
-            sys.exit(f"{spec_path}:{number}: unknown statement {words[0]}")
+            sys.exit(f"{description_path}:{number}: unknown statement {words[0]}")
     with wave.open(recorded_path, "rb") as w:
         if (w.getframerate(), w.getnchannels(), w.getsampwidth()) != (22050, 2, 2):
             sys.exit(f"{recorded_path}: not 22050 Hz 16-bit stereo")
@@ -137,6 +143,10 @@ def main():
     for p in plays:
         mix(expected, p["sound"], p["start"], p["stop"], p["volume"], p["balance"],
             p["speed"], p["loops"])
+    # In order: each gap's frame is on the recording's time line, after the gaps before it.
+    for at, length in sorted(gaps):
+        expected[2 * at:2 * at] = [0] * (2 * length)
+    del expected[2 * count:]
     for i, (want, got) in enumerate(zip(expected, recorded)):
         if want != got:
             side = "left" if i % 2 == 0 else "right"

@@ -410,6 +410,23 @@ TEST_F(SoundEngineTest, AFailedOpenWaitsThirtySixServiceCalls) {
   EXPECT_TRUE(SoundPlaying(&sound));
 }
 
+TEST_F(SoundEngineTest, ASoundStartedDuringTheDelayDoesNotPlayForEverAfterTheNextFailure) {
+  device_.refuse = true;
+  const SoundValue first = Pcm(22050, 1, 16, {1, 2});
+  const SoundValue during = Pcm(22050, 1, 16, std::vector<int>(1000000, 5));
+  const SoundValue later = Pcm(22050, 1, 16, {3, 4});
+  PlaySound(first, 1, 0, 1, 1, true);
+  // Within the delay no open is tried: the sound takes a channel all the same.
+  PlaySound(during, 1, 0, 1, 0, true);
+  EXPECT_TRUE(SoundPlaying(&during));
+  for (int i = 0; i < 36; ++i) ServiceSound();
+  PlaySound(later, 1, 0, 1, 1, true);  // fails again
+  EXPECT_EQ(device_.opens, 2);
+  EXPECT_EQ(SoundEngine.active_channels, 0);
+  EXPECT_FALSE(SoundPlaying(&during));
+  EXPECT_FALSE(SoundPlaying(nullptr));
+}
+
 TEST_F(SoundEngineTest, FinishedSoundsCloseTheDeviceOnceEveryBlockIsDone) {
   PlaySound(Pcm(22050, 1, 16, {1, 2}), 1, 0, 1, 1, true);
   ServiceSound();

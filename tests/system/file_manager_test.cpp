@@ -16,6 +16,7 @@
 
 #include "base/exit_routine.h"
 #include "base/language.h"
+#include "base/memory_manager.h"
 #include "base/run_hooks.h"
 #include "host/file_names.h"
 #include "host/file_system.h"
@@ -151,6 +152,8 @@ TEST_F(FileManagerTest, TypedValuesHaveTheirExactBytesBothWays) {
       {472, 1.5, "00 00 C0 3F", 1.5},
       {472, 0.1, "CD CC CC 3D", static_cast<double>(0.1f)},
       {472, -1e39, "00 00 80 FF", -INFINITY},
+      {472, 3.4028235e38, "FF FF 7F 7F", 3.4028234663852886e38},  // rounds down to the largest
+      {472, NAN, "00 00 C0 7F", NAN},
       {473, -0.25, "00 00 00 00 00 00 D0 BF", -0.25},
       {473, 1e300, "9C 75 00 88 3C E4 37 7E", 1e300},
   };
@@ -163,7 +166,12 @@ TEST_F(FileManagerTest, TypedValuesHaveTheirExactBytesBothWays) {
     CloseFiles();
     EXPECT_EQ(Hex(OnDisk(name)), c.bytes);
     Command(448, Text(name));
-    EXPECT_EQ(Number(c.code), c.read);
+    const double read = Number(c.code);
+    if (std::isnan(c.read)) {
+      EXPECT_TRUE(std::isnan(read));
+    } else {
+      EXPECT_EQ(read, c.read);
+    }
     EXPECT_EQ(Number(481), static_cast<double>(OnDisk(name).size()));
     EXPECT_FALSE(TestFileError());
   }
@@ -379,6 +387,17 @@ TEST_F(FileManagerTest, EveryWayOutWritesThePendingBytes) {
   Command(467, Num(2));
   ExitFlushHook();
   EXPECT_EQ(Hex(OnDisk("end.bin")), "01 02");
+}
+
+TEST_F(FileManagerTest, RunningOutOfMemoryStillWritesThePendingBytes) {
+  EXPECT_EXIT(
+      {
+        Command(449, Text("oom.bin"));
+        Command(470, Num(-2));
+        memory::Allocate(INT64_MAX / 2);  // far more than there is
+      },
+      ::testing::ExitedWithCode(kExitNoMemory), "");
+  EXPECT_EQ(Hex(OnDisk("oom.bin")), "FE FF FF FF");
 }
 
 TEST_F(FileManagerTest, AFailingWriteSetsTheFlag) {

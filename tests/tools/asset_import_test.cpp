@@ -222,13 +222,68 @@ TEST_F(AssetImportTest, WavFilesInTheirOwnFormats) {
   ASSERT_EQ(d.data.size(), 18u + extra + stream.size());
   EXPECT_TRUE(std::equal(stream.begin(), stream.end(), d.data.begin() + 18 + extra));
 
-  Run("sox -n -r 8000 -c 1 -b 24 pcm24.wav synth 0.01 sine 440");
-  EXPECT_NE(ErrorOf("sound s = wav \"pcm24.wav\"\nmain { body { } }")
-                .find("assets.kls:1:11: 'pcm24.wav': PCM sounds must be 8 or 16 bits"),
-            std::string::npos);
   std::ofstream(dir_ / "text.wav") << "hello, this is no sound at all";
   EXPECT_EQ(ErrorOf("sound s = wav \"text.wav\"\nmain { body { } }"),
             "assets.kls:1:11: 'text.wav': not a RIFF WAVE file");
+}
+
+// PCM of other sample sizes and files that are no WAVE are decoded at build
+// time; floating-point WAVE data is a coded format like the others and kept.
+TEST_F(AssetImportTest, OtherSoundFilesAreDecodedToPcm) {
+  Run("sox -n -r 8000 -c 1 -b 24 -e signed pcm24.wav synth 0.01 sine 440 && "
+      "sox pcm24.wav -t wavpcm pcm24_plain.wav");  // tag 1 rather than the extensible header
+  Run("sox -n -r 11025 -c 2 -e float -b 32 float.wav synth 0.01 sine 440");
+  Run("sox -n -r 22050 -c 1 -b 16 tone.flac synth 0.01 sine 440");
+  Run("sox -n -r 8000 -c 1 -b 8 -e signed tone.aiff synth 0.01 sine 440");
+  // The samples sox itself makes of each, without dither.
+  Run("sox -D pcm24.wav -b 16 pcm24_16.wav && sox tone.flac tone_16.wav && "
+      "sox tone.aiff -e unsigned tone_8.wav");
+  Run("sox -n -r 11025 -c 2 -b 8 pcm8.wav synth 0.01 sine 440");
+  ContainerSections c = Assemble(
+      "sound a = wav \"pcm24.wav\"\nsound b = wav \"pcm24_plain.wav\"\nsound c = audio \"tone.flac\"\n"
+      "sound d = audio \"tone.aiff\"\nsound e = audio \"pcm8.wav\"\nsound f = audio \"float.wav\"\n"
+      "main { body { } }");
+  ASSERT_EQ(c.sounds.size(), 6u);
+  const struct {
+    uint32_t rate;
+    uint8_t channels;
+    uint8_t bits;
+    const char* reference;
+    int tolerance;  // wide samples are scaled a little differently by the two decoders
+  } expected[] = {{8000, 1, 16, "pcm24_16.wav", 1}, {8000, 1, 16, "pcm24_16.wav", 1},
+                  {22050, 1, 16, "tone_16.wav", 0}, {8000, 1, 8, "tone_8.wav", 0},
+                  {11025, 2, 8, "pcm8.wav", 0}};
+  for (size_t i = 0; i < std::size(expected); ++i) {
+    SCOPED_TRACE(expected[i].reference);
+    const SoundRecord& s = c.sounds[i];
+    EXPECT_EQ(s.format_tag, 1);
+    EXPECT_EQ(s.rate, expected[i].rate);
+    EXPECT_EQ(s.channels, expected[i].channels);
+    EXPECT_EQ(s.bits, expected[i].bits);
+    const std::vector<uint8_t> reference = DataChunk(ReadFile(expected[i].reference));
+    ASSERT_EQ(s.data.size(), reference.size());
+    for (size_t k = 0; k + 1 < reference.size(); k += s.bits / 8) {
+      const int got = s.bits == 8 ? s.data[k] : static_cast<int16_t>(s.data[k] | (s.data[k + 1] << 8));
+      const int want = s.bits == 8 ? reference[k] : static_cast<int16_t>(reference[k] | (reference[k + 1] << 8));
+      ASSERT_LE(std::abs(got - want), expected[i].tolerance) << "byte " << k;
+    }
+  }
+  // Floating point: the header (tag 3, 18 bytes) and the samples as they were.
+  const SoundRecord& f = c.sounds[5];
+  EXPECT_EQ(f.format_tag, 3);
+  EXPECT_EQ(f.bits, 32);
+  const std::vector<uint8_t> samples = DataChunk(ReadFile("float.wav"));
+  ASSERT_EQ(f.data.size(), 18u + samples.size());
+  EXPECT_TRUE(std::equal(samples.begin(), samples.end(), f.data.begin() + 18));
+
+  Run("sox -n -r 8000 -c 3 -b 16 three.wav synth 0.01 sine 440");
+  EXPECT_EQ(ErrorOf("sound s = wav \"three.wav\"\nmain { body { } }"),
+            "assets.kls:1:11: 'three.wav': sounds have 1 or 2 channels (this one has 3)");
+  std::ofstream(dir_ / "text.ogg") << "hello, this is no sound at all";
+  EXPECT_EQ(ErrorOf("sound s = audio \"text.ogg\"\nmain { body { } }"),
+            "assets.kls:1:11: 'text.ogg': not a sound file that can be read (WAVE, AIFF, FLAC, Ogg, MP3, ...)");
+  EXPECT_EQ(ErrorOf("sound s = png \"text.ogg\"\nmain { body { } }"),
+            "assets.kls:1:11: expected 'wav' or 'audio', found 'png'");
 }
 
 TEST_F(AssetImportTest, MidiFilesAreKeptWhole) {

@@ -2,6 +2,10 @@
 // containers reported without reading outside their bytes.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
 #include <random>
 #include <sstream>
 #include <string>
@@ -79,6 +83,44 @@ TEST(ContainerDumpTest, ListsEverySectionOfABuiltProgram) {
       "SOUND: 0 sounds",
       "MUSIC: 0 pieces",
       "PALETTE: 224 colours, the standard palette",
+  };
+  for (const char* line : expected) EXPECT_NE(text.find(line), std::string::npos) << line << "\n" << text;
+}
+
+// Each sound with its format, layout and duration; coded sounds with what
+// they decode to.
+TEST(ContainerDumpTest, SoundsShowTheirFormatAndDuration) {
+  const std::filesystem::path dir =
+      std::filesystem::temp_directory_path() / ("kolvo_dump_sounds_" + std::to_string(getpid()));
+  std::filesystem::create_directories(dir);
+  const std::string fixtures = std::string(KOLVO_SOURCE_DIR) + "/tests/sound/fixtures/";
+  for (const char* name : {"ima2.wav", "a-law.wav", "p24.wav", "ima-adpcm.wav"}) {
+    std::filesystem::copy_file(fixtures + name, dir / name, std::filesystem::copy_options::overwrite_existing);
+  }
+  {
+    // A format tag nothing here decodes.
+    std::fstream unknown(dir / "ima-adpcm.wav", std::ios::in | std::ios::out | std::ios::binary);
+    unknown.seekp(20);
+    unknown.put(0x34).put(0x12);
+  }
+  std::vector<uint8_t> container = CompileSource(
+      "sound a = wav \"ima2.wav\"\nsound b = wav \"a-law.wav\"\nsound c = wav \"p24.wav\"\n"
+      "sound d = wav \"ima-adpcm.wav\"\nsound e\nmain { body { } }",
+      "sounds.kls", dir.string());
+  std::filesystem::remove_all(dir);
+  bool complete = false;
+  std::string text = Dump(container, &complete);
+  EXPECT_TRUE(complete) << text;
+  const char* expected[] = {
+      "SOUND: 5 sounds\n",
+      "  0: 1044 bytes, 11025 samples per second, format 17 (IMA ADPCM), 2 channels, 4 bits, format header 20 "
+      "bytes, 0.093 seconds, decodes to 1010 frames of 2 channels at 11025\n",
+      "  1: 418 bytes, 8000 samples per second, format 6 (A-law), 1 channels, 8 bits, format header 18 bytes, "
+      "0.050 seconds, decodes to 400 frames of 1 channels at 8000\n",
+      "  2: 160 bytes, 8000 samples per second, format 1 (PCM), 1 channels, 16 bits, 0.010 seconds\n",
+      "  3: 276 bytes, 8000 samples per second, format 4660, 1 channels, 4 bits, format header 20 bytes, 0.064 "
+      "seconds, cannot be decoded here\n",
+      "  4: 0 bytes, 22050 samples per second, format 1 (PCM), 1 channels, 16 bits, 0.000 seconds\n",
   };
   for (const char* line : expected) EXPECT_NE(text.find(line), std::string::npos) << line << "\n" << text;
 }

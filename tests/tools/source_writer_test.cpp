@@ -469,6 +469,13 @@ TEST_F(SourceWriterTest, AKolvoExecutableBecomesSourceToo) {
   ASSERT_EQ(std::system(commands.c_str()), 0) << commands;
   ExpectSameSections(ReadFile(dir_ / "guess.klv"), ReadFile(dir_ / "again.klv"), "guess");
   EXPECT_TRUE(fs::exists(dir_ / "src/guess-assets/icon_1.png"));
+  // Comments say what the records hold: names, initial values, constants.
+  const Bytes text = ReadFile(dir_ / "src/guess.kls");
+  const std::string source(text.begin(), text.end());
+  for (const char* piece : {"real [data real 1, name 11]  // guesses = 0", "list_size {  // = 10",
+                            "list_step [data real 3]  // = 1", "num {  // = 100", "function -> global 12 {  // ask"}) {
+    EXPECT_NE(source.find(piece), std::string::npos) << piece;
+  }
 }
 
 TEST_F(SourceWriterTest, AProgramWrittenBackCanBeEditedAndRun) {

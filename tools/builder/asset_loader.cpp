@@ -170,11 +170,12 @@ SpriteRecord AssetLoader::Sprite(const SpriteSource& source) {
   return record;
 }
 
-SoundRecord AssetLoader::Sound(SourcePos pos, const std::string& path) {
+SoundRecord AssetLoader::Sound(SourcePos pos, const std::string& path, bool any_file) {
   std::vector<uint8_t> bytes = ReadFile(pos, path);
   SoundRecord sound;
   std::string error;
-  if (!ParseWav(bytes, &sound, &error)) Fail(pos, "'" + path + "': " + error);
+  const bool read = any_file ? ImportSoundFile(bytes, &sound, &error) : ParseWav(bytes, &sound, &error);
+  if (!read) Fail(pos, "'" + path + "': " + error);
   return sound;
 }
 

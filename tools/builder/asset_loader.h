@@ -20,7 +20,8 @@ class AssetLoader {
   std::vector<uint8_t> Icon(const ImageSource& source);
   PictureRecord Picture(const ImageSource& source);
   SpriteRecord Sprite(const SpriteSource& source);
-  SoundRecord Sound(SourcePos pos, const std::string& path);
+  // A WAVE file; with `any_file`, any sound file the decoder reads.
+  SoundRecord Sound(SourcePos pos, const std::string& path, bool any_file = false);
   std::vector<uint8_t> Music(SourcePos pos, const std::string& path);
 
   std::string Resolve(const std::string& path) const;

@@ -1,6 +1,9 @@
 #include "tools/builder/container_dump.h"
 
+#include <algorithm>
+#include <cstdio>
 #include <cstring>
+#include <memory>
 #include <fstream>
 #include <iterator>
 #include <sstream>
@@ -10,6 +13,8 @@
 #include "base/func_codes.h"
 #include "base/little_endian.h"
 #include "base/text_scrambling.h"
+#include "host/sound_decoder.h"
+#include "values/sound_conversion.h"
 #include "values/palette.h"
 #include "tools/builder/bounded_file.h"
 #include "tools/builder/container_format.h"
@@ -403,18 +408,60 @@ class Dumper {
       uint32_t n = ReadU32(h);
       const uint8_t* data = r.Take(n, "the data of sound " + std::to_string(i));
       uint16_t tag = ReadU16(h + 8);
-      out_ << "  " << i << ": " << n << " bytes, " << ReadU32(h + 4) << " samples per second, format " << tag << ", "
-           << static_cast<int>(h[10]) << " channels, " << static_cast<int>(h[11]) << " bits";
+      const uint32_t rate = ReadU32(h + 4);
+      out_ << "  " << i << ": " << n << " bytes, " << rate << " samples per second, format " << tag
+           << FormatName(tag) << ", " << static_cast<int>(h[10]) << " channels, " << static_cast<int>(h[11])
+           << " bits";
+      // The header counts only as far as the data goes, as the loader reads it.
+      uint32_t header = 0;
       if (tag != 1) {
         if (n < 18) {
           out_ << ", format header MISSING";
+          header = n;
         } else {
           uint16_t extra = ReadU16(data + 16);
           out_ << ", format header " << 18 + extra << " bytes" << (18u + extra > n ? " (runs past the data)" : "");
+          header = std::min<uint32_t>(18u + extra, n);
+        }
+      }
+      if (n <= 0x7FFFFFFF) {
+        const double seconds = SoundDuration(static_cast<int32_t>(n), static_cast<int32_t>(rate), tag, h[10], h[11],
+                                             static_cast<int32_t>(header), data);
+        out_ << ", " << FormatSeconds(seconds) << " seconds";
+      }
+      if (tag != 1 && header >= 18 && 18u + ReadU16(data + 16) <= n) {
+        std::unique_ptr<SoundDecoder> decoder = SoundDecoder::OpenCoded(data, header, data + header, n - header);
+        if (decoder == nullptr) {
+          out_ << ", cannot be decoded here";
+        } else {
+          out_ << ", decodes to " << decoder->frames() << " frames of " << decoder->channels() << " channels at "
+               << decoder->samples_per_second();
         }
       }
       out_ << "\n";
     }
+  }
+
+  static std::string FormatName(uint16_t tag) {
+    switch (tag) {
+      case 1: return " (PCM)";
+      case 2: return " (MS ADPCM)";
+      case 3: return " (IEEE float)";
+      case 6: return " (A-law)";
+      case 7: return " (u-law)";
+      case 0x11: return " (IMA ADPCM)";
+      case 0x31: return " (GSM 6.10)";
+      case 0x50: return " (MPEG)";
+      case 0x55: return " (MPEG layer 3)";
+      case 0xFFFE: return " (extensible)";
+      default: return "";
+    }
+  }
+
+  static std::string FormatSeconds(double seconds) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.3f", seconds);
+    return text;
   }
 
   void Musics() {

@@ -54,7 +54,9 @@ void Usage(std::ostream& out) {
          "\n"
          "Errors in a source are reported as FILE:LINE:COLUMN: message, up to 20 in one\n"
          "run; exit status 1 and no output file. A usage error has exit status 2. The\n"
-         "source format is described in docs/source-format.md and kolvo-build(1).\n";
+         "source format is described in docs/source-format.md and kolvo-build(1). Assets:\n"
+         "png FILE for images, wav FILE (any WAVE coding) or audio FILE (AIFF, FLAC, Ogg,\n"
+         "MP3, ...) for sounds, midi FILE for music.\n";
 }
 
 [[noreturn]] void UsageError(const std::string& message) {

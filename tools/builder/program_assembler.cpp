@@ -386,7 +386,7 @@ class Assembler {
         return {kSectionSprite, static_cast<int>(out_.sprites.size() - 1)};
       }
       case ValueType::kSound:
-        out_.sounds.push_back(var.has_initial ? assets_.Sound(var.asset_pos, var.asset_path) : SoundRecord{});
+        out_.sounds.push_back(var.has_initial ? assets_.Sound(var.asset_pos, var.asset_path, var.any_sound_file) : SoundRecord{});
         return {kSectionSound, static_cast<int>(out_.sounds.size() - 1)};
       case ValueType::kMusic:
         out_.musics.push_back(var.has_initial ? assets_.Music(var.asset_pos, var.asset_path) : std::vector<uint8_t>{});

@@ -69,6 +69,7 @@ struct VariableDef {
   SpriteSource sprite;
   SourcePos asset_pos;
   std::string asset_path;  // sound (WAV) or music (MIDI)
+  bool any_sound_file = false;  // a sound from any file the decoder reads, not only WAVE
 };
 
 struct ListDef {

@@ -1,10 +1,9 @@
 #include "tools/builder/record_source.h"
 
+#include <cctype>
 #include <cerrno>
 #include <cmath>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <map>
 #include <optional>
 

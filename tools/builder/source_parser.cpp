@@ -357,8 +357,15 @@ class Parser {
         break;
       case ValueType::kSound:
         var.asset_pos = Peek().pos;
-        ExpectWord("wav");
-        var.asset_path = ExpectString("a WAV file name");
+        if (Peek().IsWord("audio")) {
+          Next();
+          var.any_sound_file = true;
+          var.asset_path = ExpectString("a sound file name");
+        } else {
+          if (!Peek().IsWord("wav")) Fail(Peek().pos, "expected 'wav' or 'audio', found " + Describe(Peek()));
+          Next();
+          var.asset_path = ExpectString("a WAV file name");
+        }
         break;
       case ValueType::kMusic:
         var.asset_pos = Peek().pos;

@@ -2,13 +2,12 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
-#include <algorithm>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <map>
 #include <optional>
 
@@ -98,10 +97,7 @@ std::string Real(double value) {
         break;
       }
     }
-    std::string text = buf;
-    // Lexer numbers have no '+' in the exponent's place before digits only
-    // when written so; keep the form strtod and the lexer share.
-    return text;
+    return buf;
   }
   uint8_t bytes[8];
   std::memcpy(bytes, &value, 8);
@@ -460,12 +456,65 @@ class Writer {
         comment = names[static_cast<size_t>(item.ref_index)];
       }
     }
+    // What a number constant's digits say, and a definition's initial value.
+    std::string value = ConstantText(node);
+    if (value.empty()) value = InitialValueText(item);
+    if (!value.empty()) comment += (comment.empty() ? "= " : " = ") + value;
     if (!node.children.empty()) line += " {";
     if (!comment.empty()) line += "  // " + comment;
     out_ += line + "\n";
     if (node.children.empty()) return;
     for (const Node& child : node.children) WriteNode(child, depth + 1, false);
     out_ += std::string(static_cast<size_t>(depth) * 2, ' ') + "}\n";
+  }
+
+  // The digits of a number constant (FuncCode 16) as one number text.
+  static std::string ConstantText(const Node& node) {
+    // Number constants and the size item of a list group.
+    if ((node.item.func_code != 16 && node.item.func_code != 255) || node.item.ref_section != 0 ||
+        node.children.empty()) {
+      return "";
+    }
+    std::string text;
+    for (const Node& digit : node.children) {
+      const int32_t code = digit.item.func_code;
+      if (code >= 17 && code <= 26) {
+        text += static_cast<char>('0' + (code - 17));
+      } else if (code == 10) {
+        text += '-';
+      } else if (code == 27) {
+        text += '.';
+      } else if (code == 28) {
+        text += 'E';
+      } else {
+        return "";
+      }
+    }
+    return text.size() > 1 || node.children.size() > 1 ? text : "";
+  }
+
+  // The initial value of a number, logical or text definition, or of a list's
+  // index and step.
+  std::string InitialValueText(const ProgramItem& item) const {
+    if (item.ref_section != 0 || item.data_index < 0) return "";
+    const uint32_t index = static_cast<uint32_t>(item.data_index);
+    const Section& s = sections_[item.data_section >= 0 && item.data_section < kSectionCount ? item.data_section : 0];
+    if (item.data_section == kSectionReal && index < s.count &&
+        (static_cast<uint64_t>(index) + 1) * 8 <= s.size) {
+      return Real(ReadF64(s.data + static_cast<uint64_t>(index) * 8));
+    }
+    if (item.func_code == 63 && item.data_section == kSectionBool && index < s.count && index < s.size) {
+      return s.data[index] ? "true" : "false";
+    }
+    if (item.func_code == 51 && item.data_section == kSectionText && index < comment_texts_.size()) {
+      std::string text = comment_texts_[index];
+      if (text.size() > 30) text = text.substr(0, 30) + "...";
+      for (char& c : text) {
+        if (c == '\r' || c == '\n') c = ' ';
+      }
+      return "\"" + text + "\"";
+    }
+    return "";
   }
 
   // ---- REAL, BOOL ----------------------------------------------------------------------
