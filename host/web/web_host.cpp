@@ -49,6 +49,18 @@ EM_JS(void, WebPlaySound, (const int16_t* frames, int count), {
   if (typeof Module.kolvoPlay === 'function') Module.kolvoPlay(HEAP16, frames >> 1, count);
 });
 
+// The page is the screen: its inner size is the work area, the display's
+// size the screen.
+EM_JS(int, WebPageSize, (int which), {
+  if (typeof window === 'undefined') return 0;
+  switch (which) {
+    case 0: return window.innerWidth | 0;
+    case 1: return window.innerHeight | 0;
+    case 2: return (window.screen && window.screen.width) | 0;
+    default: return (window.screen && window.screen.height) | 0;
+  }
+});
+
 EM_JS(void, WebRunEnded, (int code), {
   if (typeof Module.kolvoEnded === 'function') Module.kolvoEnded(code);
 });
@@ -151,6 +163,19 @@ void WebHost::BlitFrame(const FrameBlit& blit) {
   const WindowRect client = GetClientRect(ForegroundWindow());
   WebDrawFrame(f.pixels.data(), f.width, f.height, f.palette.data(), client.right - client.left,
                client.bottom - client.top);
+}
+
+DisplayMetrics WebHost::Display() {
+  DisplayMetrics metrics = HeadlessHost::Display();
+  // A scripted run keeps the headless screen, so it repeats the native one.
+  if (scripted_) return metrics;
+  const int width = WebPageSize(0), height = WebPageSize(1);
+  if (width <= 0 || height <= 0) return metrics;
+  metrics.work_width = width;
+  metrics.work_height = height;
+  metrics.screen_width = std::max(width, WebPageSize(2));
+  metrics.screen_height = std::max(height, WebPageSize(3));
+  return metrics;
 }
 
 bool WebHost::IsKeyDown(uint32_t virtual_key) {

@@ -29,6 +29,7 @@ class WebHost : public HeadlessHost {
   bool PeekMessage(HostMessage& message, uint32_t filter_min, uint32_t filter_max,
                    bool remove) override;
   void BlitFrame(const FrameBlit& blit) override;
+  DisplayMetrics Display() override;
   bool IsKeyDown(uint32_t virtual_key) override;
   bool IsKeyToggled(uint32_t virtual_key) override;
   ClientPoint CursorPosition() override;

@@ -3,7 +3,7 @@
 # headless, and compares their output and exit code as the native run does:
 #   tests/web/run_programs.sh [NAME...]
 # Without names every program of tests/programs runs but those that need
-# what a browser does not have (process starts, music). Needs the native
+# what the browser build does not have (music, MPEG in WAVE). Needs the native
 # builder (build/kolvo-build, or KOLVO_BUILD) and build-web/kolvo.js (or
 # KOLVO_WEB_JS) from scripts/web_build.sh.
 set -uo pipefail
@@ -27,8 +27,9 @@ wrapper=$work/kolvo-web
 printf '#!/usr/bin/env bash\nexec node %q "$@"\n' "$runtime_js" > "$wrapper"
 chmod +x "$wrapper"
 
-# Programs that start processes or play music need what the page lacks.
-skip_re='^(run_process|music_play)$'
+# What the browser build lacks: music (no synthesizer) and MPEG in WAVE
+# (sound_values decodes one; libsndfile is built without mpg123).
+skip_re='^(music_play|sound_values)$'
 if [ $# -gt 0 ]; then
   names=("$@")
 else
