@@ -1,14 +1,14 @@
 #!/usr/bin/env bash
 # Builds the runtime for the browser (wasm32, Emscripten).
-# The three libraries the runtime needs besides the C++ library (ICU, libpng,
-# zlib) come from Debian's source packages, fetched with apt-get source from
+# The libraries the runtime needs besides the C++ library (ICU, libpng, zlib,
+# libsndfile) come from Debian's source packages, fetched with apt-get source from
 # the mirror this machine already uses and built once into a cache folder;
 # later runs reuse it. Nothing is downloaded from anywhere else.
 #   KOLVO_WEB_CACHE  cache folder (default: .web-cache in the source tree)
 #   WEB_BUILD_DIR    build folder of the runtime (default: build-web)
-# With --test it then runs the end-to-end programs on it under node and the
-# demo page in headless Chromium against the native build (build/, which
-# must be there).
+# With --test it then checks the memory manager and runs the end-to-end
+# programs under node, and the demo page in headless Chromium against the
+# native build (build/, which must be there).
 set -euo pipefail
 run_tests=false
 for argument in "$@"; do
@@ -173,6 +173,7 @@ cmake --build "$build_dir" -j "$jobs"
 echo "web: runtime built in $build_dir"
 
 if $run_tests; then
+  node "$build_dir/memory_check.js"
   WEB_TEST_DIR="$build_dir/programs" KOLVO_WEB_JS="$build_dir/kolvo.js" bash tests/web/run_programs.sh
   WEB_TEST_DIR="$build_dir/browser" KOLVO_WEB_RUNTIME="$build_dir/kolvo-web.html" bash tests/web/browser_demo.sh
 fi

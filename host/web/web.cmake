@@ -77,3 +77,8 @@ target_link_options(kolvo-web PRIVATE ${KOLVO_WEB_LINK} -sASYNCIFY=1 -sASYNCIFY_
   -sEXPORTED_FUNCTIONS=_main,_malloc,_free,_kolvo_web_key,_kolvo_web_char,_kolvo_web_mouse,_kolvo_web_close
   -sEXPORTED_RUNTIME_METHODS=FS,addRunDependency,removeRunDependency)
 set_property(TARGET kolvo-web APPEND PROPERTY LINK_DEPENDS ${CMAKE_SOURCE_DIR}/host/web/shell.html ${web_icu_file})
+
+# The memory manager's growing range, checked under node (tests/web).
+add_executable(memory_check ${CMAKE_SOURCE_DIR}/tests/web/memory_check.cpp)
+target_link_libraries(memory_check PRIVATE kolvo_system)
+target_link_options(memory_check PRIVATE ${KOLVO_WEB_LINK} -sENVIRONMENT=node)

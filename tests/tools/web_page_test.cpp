@@ -55,7 +55,9 @@ TEST(WebPageTest, PageWithoutMarkIsRefused) {
 class WebProgramFileTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir_ = fs::path(KOLVO_BINARY_DIR) / "web_page_test.work";
+    // One folder a test: ctest runs them side by side.
+    dir_ = fs::path(KOLVO_BINARY_DIR) / "web_page_test.work" /
+           ::testing::UnitTest::GetInstance()->current_test_info()->name();
     fs::remove_all(dir_);
     fs::create_directories(dir_);
     container_ = CompileSourceFile(std::string(KOLVO_SOURCE_DIR) + "/tests/programs/hello.kls");
