@@ -61,6 +61,25 @@ EM_JS(int, WebPageSize, (int which), {
   }
 });
 
+// A gamepad of the browser's Gamepad API as a joystick: -1 when none is at
+// `index`, else its axis count; its raw axes (0..65535, centre 32768) and
+// its buttons held (bit n: button n) are written to `out`.
+EM_JS(int, WebGamepad, (int index, uint32_t* out), {
+  if (typeof navigator === 'undefined' || !navigator.getGamepads) return -1;
+  var pad = navigator.getGamepads()[index];
+  if (!pad || !pad.connected) return -1;
+  for (var a = 0; a < 3; ++a) {
+    var v = a < pad.axes.length ? pad.axes[a] : 0;
+    HEAPU32[(out >> 2) + a] = Math.max(0, Math.min(65535, Math.round((v + 1) * 32767.5)));
+  }
+  var bits = 0;
+  for (var b = 0; b < pad.buttons.length && b < 32; ++b) {
+    if (pad.buttons[b].pressed) bits |= 1 << b;
+  }
+  HEAPU32[(out >> 2) + 3] = bits >>> 0;
+  return pad.axes.length;
+});
+
 EM_JS(void, WebRunEnded, (int code), {
   if (typeof Module.kolvoEnded === 'function') Module.kolvoEnded(code);
 });
@@ -185,6 +204,23 @@ bool WebHost::IsKeyDown(uint32_t virtual_key) {
     return keys_[virtual_key] || keys_[left] || keys_[left + 1];
   }
   return virtual_key < 256 && keys_[virtual_key];
+}
+
+bool WebHost::JoystickCapabilities(int index, JoystickCaps* caps) {
+  if (scripted_) return HeadlessHost::JoystickCapabilities(index, caps);
+  uint32_t reading[4];
+  const int axes = index >= 0 && index <= 3 ? WebGamepad(index, reading) : -1;
+  if (axes < 0) return false;
+  *caps = JoystickCaps{0, axes > 0 ? 65535u : 0u, 0, axes > 1 ? 65535u : 0u, 0, axes > 2 ? 65535u : 0u};
+  return true;
+}
+
+bool WebHost::JoystickPosition(int index, JoystickReading* reading) {
+  if (scripted_) return HeadlessHost::JoystickPosition(index, reading);
+  uint32_t values[4];
+  if (index < 0 || index > 3 || WebGamepad(index, values) < 0) return false;
+  *reading = JoystickReading{values[0], values[1], values[2], values[3]};
+  return true;
 }
 
 ClientPoint WebHost::CursorPosition() {

@@ -33,6 +33,9 @@ class WebHost : public HeadlessHost {
   bool IsKeyDown(uint32_t virtual_key) override;
   bool IsKeyToggled(uint32_t virtual_key) override;
   ClientPoint CursorPosition() override;
+  // Gamepads of the browser (the Gamepad API) are the joysticks.
+  bool JoystickCapabilities(int index, JoystickCaps* caps) override;
+  bool JoystickPosition(int index, JoystickReading* reading) override;
   int ShowMessageBox(const MessageBoxRequest& request) override;
   std::optional<std::string> ShowInputDialog(const InputDialogRequest& request) override;
   std::optional<uint32_t> StartProcess(const std::vector<std::string>& arguments,

@@ -46,4 +46,25 @@ if ! grep -q "kolvo-ended $native_code\b" "$work/browser.log"; then
   echo "browser demo: the page did not report the run's end with $native_code (see $work/browser.log)" >&2
   exit 1
 fi
-echo "browser demo: the page's screen equals the native one ($size, tick $ticks, exit $native_code)"
+
+# A gamepad (the Gamepad API, stood in for by the page's script) held to the
+# right from the start is the joystick: the hero walks the corridor and the
+# run ends with the one coin it passes.
+python3 - "$work/demo.html" "$work/pad.html" <<'PAD'
+import sys
+page = open(sys.argv[1]).read()
+fake = ('<script>navigator.getGamepads = function () { return [{connected: true, '
+        'axes: [1, 0], buttons: [{pressed: false}]}]; };</script>')
+at = page.index('<canvas id="screen"')
+open(sys.argv[2], 'w').write(page[:at] + fake + page[at:])
+PAD
+timeout 120 "$browser" --headless --no-sandbox --disable-gpu --no-first-run \
+  --disable-background-networking --disable-component-update --disable-sync \
+  --user-data-dir="$work/profile-pad" --virtual-time-budget=30000 --window-size=640,520 \
+  --enable-logging=stderr --v=0 --screenshot="$work/pad.png" \
+  "file://$work/pad.html?ticks=60" > "$work/pad.log" 2>&1 || true
+if ! grep -q "kolvo-ended 1\b" "$work/pad.log"; then
+  echo "browser demo: the gamepad run did not end with the one coin (see $work/pad.log)" >&2
+  exit 1
+fi
+echo "browser demo: the page's screen equals the native one ($size, tick $ticks, exit $native_code); the gamepad walks"
