@@ -2,7 +2,8 @@
 # The demo as one web page in headless Chromium, driven by the page's test
 # hook (?ticks=N&input=LINES, the same lines as kolvo --input), must show
 # the same screen as the native headless run of the same ticks, pixel for
-# pixel:   tests/web/browser_demo.sh
+# pixel, and hand WebAudio the same sound; a gamepad drives it too:
+#   tests/web/browser_demo.sh
 # Needs build/kolvo, build/kolvo-build and build-web/kolvo-web.html.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
@@ -21,7 +22,8 @@ rm -rf "$work" && mkdir -p "$work"
 "$builder" --web examples/demo.kls --web-runtime "$page_runtime" -o "$work/demo.html"
 "$builder" examples/demo.kls -c "$work/demo.klv"
 set +e
-"$runtime" --headless --ticks "$ticks" --input "$input" --screenshot "$work/native.png" "$work/demo.klv"
+"$runtime" --headless --ticks "$ticks" --input "$input" --screenshot "$work/native.png" \
+  --audio-out "$work/native.wav" "$work/demo.klv"
 native_code=$?
 set -e
 
@@ -30,6 +32,7 @@ query=$(python3 -c 'import sys, urllib.parse; print(urllib.parse.quote(open(sys.
 timeout 120 "$browser" --headless --no-sandbox --disable-gpu --no-first-run \
   --disable-background-networking --disable-component-update --disable-sync \
   --user-data-dir="$work/profile" --virtual-time-budget=30000 --window-size=640,520 \
+  --autoplay-policy=no-user-gesture-required \
   --enable-logging=stderr --v=0 --screenshot="$work/page.png" \
   "file://$work/demo.html?ticks=$ticks&input=$query" > "$work/browser.log" 2>&1 || true
 [ -f "$work/page.png" ] || { echo "browser demo: no screenshot (see $work/browser.log)" >&2; exit 1; }
@@ -44,6 +47,21 @@ if [ "$differing" != "0" ]; then
 fi
 if ! grep -q "kolvo-ended $native_code\b" "$work/browser.log"; then
   echo "browser demo: the page did not report the run's end with $native_code (see $work/browser.log)" >&2
+  exit 1
+fi
+# The sound the page queued on WebAudio is the native recording's, frame
+# for frame: the same count and the same sum of magnitudes.
+native_sound=$(python3 - "$work/native.wav" <<'WAV'
+import struct, sys, wave
+w = wave.open(sys.argv[1])
+n = w.getnframes()
+samples = struct.unpack('<%dh' % (n * w.getnchannels()), w.readframes(n))
+print(n, sum(abs(s) for s in samples))
+WAV
+)
+page_sound=$(grep -o 'kolvo-sound [0-9]* [0-9]*' "$work/browser.log" | head -1 | cut -d' ' -f2-)
+if [ "$page_sound" != "$native_sound" ]; then
+  echo "browser demo: the page's sound ($page_sound) differs from the native one ($native_sound)" >&2
   exit 1
 fi
 
@@ -67,4 +85,4 @@ if ! grep -q "kolvo-ended 1\b" "$work/pad.log"; then
   echo "browser demo: the gamepad run did not end with the one coin (see $work/pad.log)" >&2
   exit 1
 fi
-echo "browser demo: the page's screen equals the native one ($size, tick $ticks, exit $native_code); the gamepad walks"
+echo "browser demo: the page's screen equals the native one ($size, tick $ticks, exit $native_code), so does its sound ($native_sound); the gamepad walks"
