@@ -27,14 +27,27 @@ set +e
 native_code=$?
 set -e
 
+# One page load in headless Chromium: URL LOG SHOT PROFILE [FLAG...]. The
+# wasm compiles in real time while virtual time runs on, so on a busy
+# machine the budget can pass before the program starts: then it loads again.
+run_page() {
+  local url=$1 log=$2 shot=$3 profile=$4
+  shift 4
+  for attempt in 1 2 3; do
+    rm -rf "$profile" "$shot"
+    timeout 120 "$browser" --headless --no-sandbox --disable-gpu --no-first-run \
+      --disable-background-networking --disable-component-update --disable-sync \
+      --user-data-dir="$profile" --virtual-time-budget=60000 --window-size=640,520 \
+      --enable-logging=stderr --v=0 --screenshot="$shot" "$@" "$url" > "$log" 2>&1 || true
+    if grep -q "kolvo-ended" "$log"; then return 0; fi
+    echo "browser demo: the page did not run to its end (attempt $attempt)" >&2
+  done
+  return 1
+}
+
 query=$(python3 -c 'import sys, urllib.parse; print(urllib.parse.quote(open(sys.argv[1]).read()))' "$input")
-# Virtual time: the page's waits pass at once, so the run takes a moment.
-timeout 120 "$browser" --headless --no-sandbox --disable-gpu --no-first-run \
-  --disable-background-networking --disable-component-update --disable-sync \
-  --user-data-dir="$work/profile" --virtual-time-budget=30000 --window-size=640,520 \
-  --autoplay-policy=no-user-gesture-required \
-  --enable-logging=stderr --v=0 --screenshot="$work/page.png" \
-  "file://$work/demo.html?ticks=$ticks&input=$query" > "$work/browser.log" 2>&1 || true
+run_page "file://$work/demo.html?ticks=$ticks&input=$query" "$work/browser.log" "$work/page.png" \
+  "$work/profile" --autoplay-policy=no-user-gesture-required || true
 [ -f "$work/page.png" ] || { echo "browser demo: no screenshot (see $work/browser.log)" >&2; exit 1; }
 
 # The canvas is the page's top left corner, at the frame's size.
@@ -76,11 +89,7 @@ fake = ('<script>navigator.getGamepads = function () { return [{connected: true,
 at = page.index('<canvas id="screen"')
 open(sys.argv[2], 'w').write(page[:at] + fake + page[at:])
 PAD
-timeout 120 "$browser" --headless --no-sandbox --disable-gpu --no-first-run \
-  --disable-background-networking --disable-component-update --disable-sync \
-  --user-data-dir="$work/profile-pad" --virtual-time-budget=30000 --window-size=640,520 \
-  --enable-logging=stderr --v=0 --screenshot="$work/pad.png" \
-  "file://$work/pad.html?ticks=60" > "$work/pad.log" 2>&1 || true
+run_page "file://$work/pad.html?ticks=60" "$work/pad.log" "$work/pad.png" "$work/profile-pad" || true
 if ! grep -q "kolvo-ended 1\b" "$work/pad.log"; then
   echo "browser demo: the gamepad run did not end with the one coin (see $work/pad.log)" >&2
   exit 1
