@@ -19,7 +19,9 @@ for target in "$build_dir"/*_fuzz; do
   # The corpus folders match the pattern too.
   [ -f "$target" ] && [ -x "$target" ] || continue
   name=$(basename "$target")
-  corpus="$build_dir/corpus-$name"
+  # Absolute: a target may change its working folder (the whole-run target
+  # works in a sandbox), and libFuzzer reads the corpus files as it goes.
+  corpus="$PWD/$build_dir/corpus-$name"
   mkdir -p "$corpus"
   seeds="tests/fuzz/seeds/$name"
   [ -d "$seeds" ] && cp -n "$seeds"/* "$corpus"/ 2>/dev/null || true
