@@ -95,6 +95,29 @@ if ! grep -q "kolvo-ended 1\b" "$work/pad.log"; then
   echo "browser demo: the gamepad run did not end with the one coin (see $work/pad.log)" >&2
   exit 1
 fi
+# Message boxes and the input dialog are the browser's modal confirm and
+# prompt; answered as tests/programs/dialogs.input answers them (stood in
+# for by the page's script), the program writes what it writes natively.
+"$builder" --web tests/programs/dialogs.kls --web-runtime "$page_runtime" -o "$work/dialogs-plain.html"
+python3 - "$work/dialogs-plain.html" "$work/dialogs.html" <<'DIALOGS'
+import sys
+page = open(sys.argv[1], encoding='utf-8').read()
+fake = ('<script>var confirms = [true, false], prompts = ["Karel \u010capek", null];'
+        'window.confirm = function () { return confirms.shift(); };'
+        'window.prompt = function () { return prompts.shift(); };'
+        'window.alert = function () {};</script>')
+at = page.index('<canvas id="screen"')
+open(sys.argv[2], 'w', encoding='utf-8').write(page[:at] + fake + page[at:])
+DIALOGS
+# Czech, as dialogs.env sets it: its code page keeps the answer's letters.
+run_page "file://$work/dialogs.html?env=KOLVO_LANGUAGE%3D5" "$work/dialogs.log" "$work/dialogs.png" "$work/profile-dialogs" || true
+grep -o '"kolvo-out [^"]*"' "$work/dialogs.log" | sed 's/^"kolvo-out //; s/"$//' > "$work/dialogs.out"
+if ! diff <(tr -d '\r' < tests/programs/dialogs.out) "$work/dialogs.out" > "$work/dialogs.diff"; then
+  echo "browser demo: the dialogs answered in the page differ from the native run:" >&2
+  cat "$work/dialogs.diff" >&2
+  exit 1
+fi
+
 # Drive C: lives in the browser's storage: a second visit of the same page
 # (same profile) finds what the first one wrote. Real time here: the storage
 # answers on its own threads, which virtual time does not wait for.
@@ -111,4 +134,4 @@ if ! grep -q '"kolvo-out visits xx"' "$work/visits-2.log"; then
   exit 1
 fi
 
-echo "browser demo: the page's screen equals the native one ($size, tick $ticks, exit $native_code), so does its sound ($native_sound); the gamepad walks, drive C: is kept"
+echo "browser demo: the page's screen equals the native one ($size, tick $ticks, exit $native_code), so does its sound ($native_sound); the gamepad walks, the dialogs answer, drive C: is kept"
