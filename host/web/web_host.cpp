@@ -268,10 +268,8 @@ WaveDevice* WebHost::WaveOut() {
   if (!sound_joined_) {
     sound_joined_ = true;
     if (auto* timeline = dynamic_cast<TimelineWaveDevice*>(device)) {
-      timeline->SetSink([](const int16_t* frames, size_t count) {
-        if (frames != nullptr) WebPlaySound(frames, int(count));
-        else WebPlaySound(nullptr, int(count));
-      });
+      // Silence comes as null: the page queues that many silent frames.
+      timeline->SetSink([](const int16_t* frames, size_t count) { WebPlaySound(frames, int(count)); });
     }
   }
   return device;
