@@ -9,6 +9,7 @@
 #include <filesystem>
 
 #include "base/container.h"
+#include "base/little_endian.h"
 
 namespace kolvo {
 namespace {
@@ -42,11 +43,6 @@ bool LooksLikeText(const uint8_t* data, uint64_t size) {
     if (c < 0x09 || (c > 0x0D && c < 0x20) || c == 0x7F) return false;
   }
   return true;
-}
-
-uint32_t ReadU32(const uint8_t* p) {
-  return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 | static_cast<uint32_t>(p[2]) << 16 |
-         static_cast<uint32_t>(p[3]) << 24;
 }
 
 // Which of the bounds checks of a container fails, in the order start-up

@@ -21,6 +21,16 @@ struct RoutineBinding {
   Routine alternate;
 };
 
+// Short names of the contexts, for the binding tables of the routine files.
+namespace binding_contexts {
+constexpr CodeType kC = CodeType::kCommand;
+constexpr CodeType kN = CodeType::kNumber;
+constexpr CodeType kL = CodeType::kLogic;
+constexpr CodeType kT = CodeType::kText;
+constexpr CodeType kI = CodeType::kIcon;
+constexpr CodeType kP = CodeType::kPicture;
+}  // namespace binding_contexts
+
 // Each group of element routines exports its bindings as one span.
 using RoutineBindingGroup = std::span<const RoutineBinding> (*)();
 

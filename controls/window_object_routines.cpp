@@ -15,12 +15,7 @@
 namespace kolvo {
 namespace {
 
-constexpr CodeType kC = CodeType::kCommand;
-constexpr CodeType kN = CodeType::kNumber;
-constexpr CodeType kL = CodeType::kLogic;
-constexpr CodeType kT = CodeType::kText;
-constexpr CodeType kI = CodeType::kIcon;
-constexpr CodeType kP = CodeType::kPicture;
+using namespace binding_contexts;
 
 WindowObject* Current() { return ObjectAt(Dialog.current); }
 

@@ -565,9 +565,11 @@ int32_t CreateWindowObjectWindow(int32_t type) {
   return index;
 }
 
-int32_t CreateControl(int32_t type, uint32_t style_override) {
-  EnsureWindowObjects();
-  if (type < kPushButton || type >= kControlTypeCount) return kNoObject;
+namespace {
+
+// A new control of the active dialog (or of the main window, which then turns into a
+// dialog), centred in its parent with its type's size and the style given.
+int32_t OpenChildControl(int32_t type, uint32_t style) {
   const int32_t parent = WindowObjectInUse(Dialog.active) ? Dialog.active : 0;
   if (parent == 0 && !Dialog.main_dialog_mode) {
     Dialog.main_dialog_mode = true;
@@ -585,12 +587,58 @@ int32_t CreateControl(int32_t type, uint32_t style_override) {
   o.height = info.height;
   o.x = (r[parent].client_width - o.width) / 2;
   o.y = (r[parent].client_height - o.height) / 2;
-  o.style = (style_override != 0 ? style_override : info.style) | WS_CHILD | WS_VISIBLE;
+  o.style = style | WS_CHILD | WS_VISIBLE;
   o.ex_style = info.ex_style;
   o.tab_stop = (o.style & WS_TABSTOP) != 0;
   o.frame = (o.ex_style & WS_EX_CLIENTEDGE) != 0;
   o.enabled = true;
   o.visible = true;
+  return index;
+}
+
+// What the host needs to make the control's window: its place and styles.
+ControlSpec ChildControlSpec(int32_t index) {
+  const WindowObject* r = WindowObjects.records;
+  const WindowObject& o = r[index];
+  ControlSpec spec;
+  spec.type = o.type;
+  spec.id = index;
+  spec.parent = r[o.parent].window;
+  spec.rect = WindowRect{o.x, o.y, o.x + o.width, o.y + o.height};
+  spec.style = o.style;
+  spec.ex_style = o.ex_style;
+  return spec;
+}
+
+void CreateChildWindow(int32_t index, const ControlSpec& spec) {
+  WindowObject& o = WindowObjects.records[index];
+  ControlHost& controls = Controls();
+  o.window = controls.Create(spec);
+  controls.SetColours(o.window, o.text_colour, o.background_colour);
+}
+
+// The last steps of every new control: its font, its real size, the focus when its
+// dialog had none yet, and it becomes the current object.
+int32_t SettleChildControl(int32_t index) {
+  const int32_t parent = WindowObjects.records[index].parent;
+  SelectObjectFont(index);
+  ReadBackGeometry(index);
+  if (Dialog.focus == parent) {
+    const int32_t first = FirstFocusable(parent);
+    if (first != parent) GiveFocus(first);
+  }
+  Dialog.current = index;
+  return index;
+}
+
+}  // namespace
+
+int32_t CreateControl(int32_t type, uint32_t style_override) {
+  EnsureWindowObjects();
+  if (type < kPushButton || type >= kControlTypeCount) return kNoObject;
+  const int32_t index =
+      OpenChildControl(type, style_override != 0 ? style_override : TypeInfo(type).style);
+  WindowObject& o = WindowObjects.records[index];
   if (IsEditColoured(type)) {
     o.text_colour = Dialog.edit_text;
     o.background_colour = Dialog.edit_background;
@@ -598,16 +646,8 @@ int32_t CreateControl(int32_t type, uint32_t style_override) {
     o.text_colour = Dialog.dialog_text;
     o.background_colour = Dialog.dialog_background;
   }
-  ControlSpec spec;
-  spec.type = type;
-  spec.id = index;
-  spec.parent = r[parent].window;
-  spec.rect = WindowRect{o.x, o.y, o.x + o.width, o.y + o.height};
-  spec.style = o.style;
-  spec.ex_style = o.ex_style;
+  CreateChildWindow(index, ChildControlSpec(index));
   ControlHost& controls = Controls();
-  o.window = controls.Create(spec);
-  controls.SetColours(o.window, o.text_colour, o.background_colour);
   switch (type) {
     case kTrackbarHorizontal:
       controls.SetRange(o.window, 0, 100, 10);
@@ -631,14 +671,7 @@ int32_t CreateControl(int32_t type, uint32_t style_override) {
     default:
       break;
   }
-  SelectObjectFont(index);
-  ReadBackGeometry(index);
-  if (Dialog.focus == parent) {
-    const int32_t first = FirstFocusable(parent);
-    if (first != parent) GiveFocus(first);
-  }
-  Dialog.current = index;
-  return index;
+  return SettleChildControl(index);
 }
 
 int32_t CreateListView(const TextValue& titles) {
@@ -648,42 +681,16 @@ int32_t CreateListView(const TextValue& titles) {
   // 0x3840D with headers; 0x3440D without.
   const uint32_t style = any_title ? 0x3840D : 0x3440D;
   EnsureWindowObjects();
-  const int32_t parent = WindowObjectInUse(Dialog.active) ? Dialog.active : 0;
-  if (parent == 0 && !Dialog.main_dialog_mode) {
-    Dialog.main_dialog_mode = true;
-    SetDialogMode(true);
-  }
-  ReadBackGeometry(parent);
-  const int32_t index = AllocateWindowObject();
-  WindowObject* r = WindowObjects.records;
-  WindowObject& o = r[index];
-  const ControlTypeInfo info = TypeInfo(kListView);
-  o.type = kListView;
-  o.parent = parent;
-  LinkChild(index, parent);
-  o.width = info.width;
-  o.height = info.height;
-  o.x = (r[parent].client_width - o.width) / 2;
-  o.y = (r[parent].client_height - o.height) / 2;
-  o.style = style | WS_CHILD | WS_VISIBLE;
-  o.ex_style = info.ex_style;
-  o.tab_stop = (o.style & WS_TABSTOP) != 0;
+  const int32_t index = OpenChildControl(kListView, style);
+  WindowObject& o = WindowObjects.records[index];
   o.frame = false;
-  o.enabled = true;
-  o.visible = true;
   o.text_colour = Dialog.edit_text;
   o.background_colour = Dialog.edit_background;
   o.column_count = lines;
   o.column_alignments = static_cast<uint8_t*>(memory::Allocate(lines));
   std::memset(o.column_alignments, 2, static_cast<size_t>(lines));
   ReserveRows(o, 1);
-  ControlSpec spec;
-  spec.type = kListView;
-  spec.id = index;
-  spec.parent = r[parent].window;
-  spec.rect = WindowRect{o.x, o.y, o.x + o.width, o.y + o.height};
-  spec.style = o.style;
-  spec.ex_style = o.ex_style;
+  ControlSpec spec = ChildControlSpec(index);
   spec.column_headers = any_title;
   for (int32_t k = 0; k < lines; ++k) {
     spec.columns.push_back(Utf8(titles.Line(k)));
@@ -691,18 +698,9 @@ int32_t CreateListView(const TextValue& titles) {
     // The first column left, the others centred.
     spec.column_alignments.push_back(k == 0 ? 0 : 2);
   }
-  ControlHost& controls = Controls();
-  o.window = controls.Create(spec);
-  controls.SetColours(o.window, o.text_colour, o.background_colour);
+  CreateChildWindow(index, spec);
   SetRows(index, 1);
-  SelectObjectFont(index);
-  ReadBackGeometry(index);
-  if (Dialog.focus == parent) {
-    const int32_t first = FirstFocusable(parent);
-    if (first != parent) GiveFocus(first);
-  }
-  Dialog.current = index;
-  return index;
+  return SettleChildControl(index);
 }
 
 // ---- deletion and focus -------------------------------------------------------------

@@ -16,10 +16,7 @@
 namespace kolvo {
 namespace {
 
-constexpr CodeType kC = CodeType::kCommand;
-constexpr CodeType kN = CodeType::kNumber;
-constexpr CodeType kI = CodeType::kIcon;
-constexpr CodeType kP = CodeType::kPicture;
+using namespace binding_contexts;
 
 uint8_t EvaluateColor() { return ColorToIndex(NumberToBits(EvaluateNumber())); }
 // A coordinate in tile units, to pixels.

@@ -201,17 +201,7 @@ void DestroyFontCache() {
 }
 
 int32_t CharsetForCodePage(double code_page) {
-  const int32_t page = std::max(NumberToInt(code_page), 0);
-  switch (page) {
-    case 1250: return 238;
-    case 1251: return 204;
-    case 1252: return 0;
-    case 1253: return 161;
-    case 1254: return 162;
-    case 1256: return 178;
-    case 1257: return 186;
-    default: return DEFAULT_CHARSET;
-  }
+  return CharsetOfCodePage(static_cast<uint32_t>(std::max(NumberToInt(code_page), 0)));
 }
 
 void SetProgramCodePage(double code_page) { FontCache.program_charset = CharsetForCodePage(code_page); }

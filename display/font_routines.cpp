@@ -6,9 +6,7 @@
 namespace kolvo {
 namespace {
 
-constexpr CodeType kC = CodeType::kCommand;
-constexpr CodeType kN = CodeType::kNumber;
-constexpr CodeType kT = CodeType::kText;
+using namespace binding_contexts;
 
 void FontCodePageCommand() { SetProgramCodePage(EvaluateNumber()); }
 

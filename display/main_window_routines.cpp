@@ -8,9 +8,7 @@
 namespace kolvo {
 namespace {
 
-constexpr CodeType kC = CodeType::kCommand;
-constexpr CodeType kL = CodeType::kLogic;
-constexpr CodeType kT = CodeType::kText;
+using namespace binding_contexts;
 
 void StatusTextCommand() {
   TextValue text;

@@ -11,10 +11,7 @@
 namespace kolvo {
 namespace {
 
-constexpr CodeType kC = CodeType::kCommand;
-constexpr CodeType kN = CodeType::kNumber;
-constexpr CodeType kL = CodeType::kLogic;
-constexpr CodeType kI = CodeType::kIcon;
+using namespace binding_contexts;
 constexpr double kQuarterTurn = std::numbers::pi / 2;
 constexpr double kHalfTurn = std::numbers::pi;
 

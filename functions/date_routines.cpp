@@ -12,8 +12,7 @@ namespace kolvo {
 
 namespace {
 
-constexpr CodeType kC = CodeType::kCommand;
-constexpr CodeType kN = CodeType::kNumber;
+using namespace binding_contexts;
 
 double LocalDateTimeNow() {
   const LocalTime now = CurrentHost().LocalTimeNow();

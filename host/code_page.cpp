@@ -137,4 +137,17 @@ std::string Utf8ToCodePage(std::string_view utf8_text, uint32_t code_page) {
   return FromUtf16(c.to.get(), ToUtf16(c.utf8.get(), utf8_text));
 }
 
+int32_t CharsetOfCodePage(uint32_t code_page) {
+  switch (code_page) {
+    case 1250: return 238;
+    case 1251: return 204;
+    case 1252: return 0;
+    case 1253: return 161;
+    case 1254: return 162;
+    case 1256: return 178;
+    case 1257: return 186;
+    default: return 1;
+  }
+}
+
 }  // namespace kolvo

@@ -18,4 +18,8 @@ bool IsCodePageKnown(uint32_t code_page);
 std::string CodePageToUtf8(std::string_view bytes, uint32_t code_page);
 std::string Utf8ToCodePage(std::string_view utf8, uint32_t code_page);
 
+// The character set number of fonts for a code page's script; 1, the default
+// set, for one without its own.
+int32_t CharsetOfCodePage(uint32_t code_page);
+
 }  // namespace kolvo

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "host/little_endian.h"
 #include "host/sound_decoder.h"
 
 namespace kolvo {
@@ -17,8 +18,6 @@ constexpr size_t kMaxDecodedBytes = 16u << 20;
 constexpr size_t kMaxHistoryBytes = 32u << 10;
 constexpr uint16_t kTagGsm610 = 0x31;
 
-uint16_t Get16(const uint8_t* at) { return static_cast<uint16_t>(at[0] | at[1] << 8); }
-uint32_t Get32(const uint8_t* at) { return Get16(at) | static_cast<uint32_t>(Get16(at + 2)) << 16; }
 
 bool IsMpeg(uint16_t tag) { return tag >= 80 && tag <= 95; }
 
@@ -39,12 +38,12 @@ bool CodedChunks::Start(const uint8_t* header, size_t header_size) {
   Clear();
   if (header_size < kWaveFormatHeaderSize) return false;
   header_.assign(header, header + header_size);
-  const uint16_t tag = Get16(header);
+  const uint16_t tag = ReadU16(header);
   mpeg_ = IsMpeg(tag);
   if (mpeg_) {
     // An MPEG decoder needs frames to open on: the stream's rate is the
     // header's, and a stream that then does not decode plays silence.
-    rate_ = Get32(header + 4);
+    rate_ = ReadU32(header + 4);
     if (rate_ == 0) return false;
   } else {
     std::vector<uint8_t> pcm;
@@ -57,13 +56,13 @@ bool CodedChunks::Start(const uint8_t* header, size_t header_size) {
     }
     rate_ = static_cast<uint32_t>(rate);
   }
-  const size_t align = Get16(header + 12);
+  const size_t align = ReadU16(header + 12);
   block_ = align > 1 && !mpeg_ ? align : 1;
   stateful_ = tag == kTagGsm610 || mpeg_;
   // Block formats say how many frames a block holds (the first extra word);
   // a decoder handed a short stream may pad past them.
-  const size_t extra = Get16(header + 16);
-  frames_per_block_ = block_ > 1 && extra >= 2 && header_size >= 20 ? Get16(header + 18) : 0;
+  const size_t extra = ReadU16(header + 16);
+  frames_per_block_ = block_ > 1 && extra >= 2 && header_size >= 20 ? ReadU16(header + 18) : 0;
   return true;
 }
 

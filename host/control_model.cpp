@@ -70,17 +70,7 @@ WindowHandle ControlModel::Create(const ControlSpec& spec) {
   if (spec.type < 0 || spec.type >= kControlTypeCount) return kNoWindow;
   const WindowHandle handle = next_handle_++;
   ModelControl c;
-  c.type = spec.type;
-  c.id = spec.id;
-  c.parent = spec.parent;
-  c.rect = spec.rect;
-  c.style = spec.style;
-  c.ex_style = spec.ex_style;
-  c.text = spec.text;
-  c.columns = spec.columns;
-  c.column_widths = spec.column_widths;
-  c.column_alignments = spec.column_alignments;
-  c.column_headers = spec.column_headers;
+  static_cast<ControlSpec&>(c) = spec;
   c.enabled = (spec.style & WS_DISABLED) == 0;
   if (spec.type == kScrollBarHorizontal || spec.type == kScrollBarVertical) {
     c.maximum = 0;

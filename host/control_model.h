@@ -14,14 +14,8 @@
 
 namespace kolvo {
 
-struct ModelControl {
-  int32_t type = kPushButton;
-  int32_t id = 0;
-  WindowHandle parent = kNoWindow;
-  WindowRect rect;
-  uint32_t style = 0;
-  uint32_t ex_style = 0;
-  std::string text;
+// What the control was made from, then its state.
+struct ModelControl : ControlSpec {
   std::vector<RichRun> runs;  // rich edit fields: the text with its formats
   int check = BST_UNCHECKED;
   std::vector<std::string> items;
@@ -33,10 +27,6 @@ struct ModelControl {
   int32_t caret = 0;
   int32_t selected = 0;  // bytes selected from the caret on
   int32_t rows = 0;
-  std::vector<std::string> columns;
-  std::vector<int32_t> column_widths;
-  std::vector<int32_t> column_alignments;
-  bool column_headers = true;
   std::map<std::pair<int32_t, int32_t>, std::string> cells;
   bool enabled = true;
   bool visible = true;

@@ -12,6 +12,8 @@
 #include <cstring>
 #include <limits>
 
+#include "host/little_endian.h"
+
 namespace kolvo {
 namespace {
 
@@ -138,7 +140,6 @@ void PutTag(std::vector<uint8_t>& out, const char* tag) {
   for (int k = 0; k < 4; ++k) out.push_back(static_cast<uint8_t>(tag[k]));
 }
 
-uint16_t U16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
 
 constexpr uint16_t kTagPcm = 1;
 constexpr uint16_t kTagALaw = 6;
@@ -185,20 +186,33 @@ int32_t BitsOf(int format) {
 
 }  // namespace
 
+std::unique_ptr<SoundDecoder> SoundDecoder::Start(std::unique_ptr<State> state, int* format) {
+  SF_INFO info;
+  state->file = OpenState(*state, info);
+  if (state->file == nullptr) return nullptr;
+  auto decoder = std::unique_ptr<SoundDecoder>(new SoundDecoder(std::move(state)));
+  decoder->rate_ = info.samplerate;
+  decoder->channels_ = info.channels;
+  decoder->frames_ = info.frames;
+  decoder->source_bits_ = BitsOf(info.format);
+  *format = info.format;
+  return decoder;
+}
+
 std::unique_ptr<SoundDecoder> SoundDecoder::OpenCoded(const uint8_t* header, size_t header_size,
                                                       const uint8_t* stream,
                                                       size_t stream_size) {
   if (header == nullptr || header_size < kWaveFormatHeaderSize) return nullptr;
-  const size_t complete = kWaveFormatHeaderSize + U16(header + 16);
+  const size_t complete = kWaveFormatHeaderSize + ReadU16(header + 16);
   if (complete > header_size) return nullptr;
-  const uint16_t tag = U16(header);
+  const uint16_t tag = ReadU16(header);
   // PCM is no coded format; it never needs a decoder.
   if (tag == kTagPcm) return nullptr;
   if (stream == nullptr) stream_size = 0;
   stream_size = std::min(stream_size, kMaxStream);
   // Only whole blocks are decoded: a block cut short would decode to
   // samples that were never in the sound.
-  const uint16_t block = U16(header + 12);
+  const uint16_t block = ReadU16(header + 12);
   if (block > 1) stream_size -= stream_size % block;
 
   auto state = std::make_unique<State>();
@@ -218,14 +232,9 @@ std::unique_ptr<SoundDecoder> SoundDecoder::OpenCoded(const uint8_t* header, siz
   state->body = stream;
   state->body_size = stream_size;
 
-  SF_INFO info;
-  state->file = OpenState(*state, info);
-  if (state->file == nullptr) return nullptr;
-  auto decoder = std::unique_ptr<SoundDecoder>(new SoundDecoder(std::move(state)));
-  decoder->rate_ = info.samplerate;
-  decoder->channels_ = info.channels;
-  decoder->frames_ = info.frames;
-  decoder->source_bits_ = BitsOf(info.format);
+  int format = 0;
+  auto decoder = Start(std::move(state), &format);
+  if (decoder == nullptr) return nullptr;
   decoder->g711_ = tag == kTagALaw || tag == kTagMuLaw;
   return decoder;
 }
@@ -235,15 +244,10 @@ std::unique_ptr<SoundDecoder> SoundDecoder::OpenFile(const uint8_t* file, size_t
   auto state = std::make_unique<State>();
   state->body = file;
   state->body_size = file_size;
-  SF_INFO info;
-  state->file = OpenState(*state, info);
-  if (state->file == nullptr) return nullptr;
-  auto decoder = std::unique_ptr<SoundDecoder>(new SoundDecoder(std::move(state)));
-  decoder->rate_ = info.samplerate;
-  decoder->channels_ = info.channels;
-  decoder->frames_ = info.frames;
-  decoder->source_bits_ = BitsOf(info.format);
-  const int sub = info.format & SF_FORMAT_SUBMASK;
+  int format = 0;
+  auto decoder = Start(std::move(state), &format);
+  if (decoder == nullptr) return nullptr;
+  const int sub = format & SF_FORMAT_SUBMASK;
   decoder->g711_ = sub == SF_FORMAT_ALAW || sub == SF_FORMAT_ULAW;
   return decoder;
 }

@@ -60,6 +60,9 @@ class SoundDecoder {
 
  private:
   explicit SoundDecoder(std::unique_ptr<State> state);
+  // Opens the bytes `state` presents and takes the stream's shape from them; null
+  // when they do not open. `format` receives the library's format word.
+  static std::unique_ptr<SoundDecoder> Start(std::unique_ptr<State> state, int* format);
 
   std::unique_ptr<State> state_;
   int32_t rate_ = 0;

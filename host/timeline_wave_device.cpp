@@ -3,13 +3,11 @@
 #include <algorithm>
 #include <utility>
 
+#include "host/little_endian.h"
+
 namespace kolvo {
 namespace {
 
-uint16_t Get16(const uint8_t* at) { return static_cast<uint16_t>(at[0] | at[1] << 8); }
-uint32_t Get32(const uint8_t* at) {
-  return static_cast<uint32_t>(Get16(at)) | static_cast<uint32_t>(Get16(at + 2)) << 16;
-}
 
 constexpr size_t kEmitChunk = 4096;
 
@@ -17,13 +15,28 @@ constexpr size_t kEmitChunk = 4096;
 
 bool ReadWaveFormat(const uint8_t* format, size_t size, WaveFormatFacts* facts) {
   if (format == nullptr || size < 16) return false;
-  facts->format_tag = Get16(format);
-  facts->channels = Get16(format + 2);
-  facts->samples_per_second = Get32(format + 4);
-  facts->average_bytes_per_second = Get32(format + 8);
-  facts->block_align = Get16(format + 12);
-  facts->bits_per_sample = Get16(format + 14);
+  facts->format_tag = ReadU16(format);
+  facts->channels = ReadU16(format + 2);
+  facts->samples_per_second = ReadU32(format + 4);
+  facts->average_bytes_per_second = ReadU32(format + 8);
+  facts->block_align = ReadU16(format + 12);
+  facts->bits_per_sample = ReadU16(format + 14);
   return true;
+}
+
+bool ReadPlayableFormat(const uint8_t* format, size_t size, CodedChunks* chunks,
+                        WaveFormatFacts* facts, bool* coded) {
+  if (!ReadWaveFormat(format, size, facts)) return false;
+  *coded = facts->format_tag != 1;
+  if (*coded) {
+    // Played decoded: 16-bit stereo at the source's own rate.
+    if (!chunks->Start(format, size)) return false;
+    facts->channels = 2;
+    facts->bits_per_sample = 16;
+    facts->samples_per_second = chunks->samples_per_second();
+  }
+  return (facts->bits_per_sample == 8 || facts->bits_per_sample == 16) &&
+         (facts->channels == 1 || facts->channels == 2) && facts->samples_per_second > 0;
 }
 
 TimelineWaveDevice::TimelineWaveDevice(std::function<uint64_t()> now_frame)
@@ -57,18 +70,7 @@ bool TimelineWaveDevice::Open(const uint8_t* format, size_t format_size) {
   Sync();
   if (open_) return false;
   WaveFormatFacts facts;
-  if (!ReadWaveFormat(format, format_size, &facts)) return false;
-  coded_ = facts.format_tag != 1;
-  if (coded_) {
-    // Played decoded: 16-bit stereo at the source's own rate.
-    if (!chunks_.Start(format, format_size)) return false;
-    facts.channels = 2;
-    facts.bits_per_sample = 16;
-    facts.samples_per_second = chunks_.samples_per_second();
-  }
-  const bool pcm = (facts.bits_per_sample == 8 || facts.bits_per_sample == 16) &&
-                   (facts.channels == 1 || facts.channels == 2) && facts.samples_per_second > 0;
-  if (!pcm) return false;
+  if (!ReadPlayableFormat(format, format_size, &chunks_, &facts, &coded_)) return false;
   format_ = facts;
   open_ = true;
   paused_ = false;
@@ -103,7 +105,7 @@ bool TimelineWaveDevice::Write(int slot, const uint8_t* data, size_t size) {
     for (size_t c = 0; c < format_.channels; ++c) {
       const uint8_t* at = frame + c * sample_bytes;
       side[c] = sample_bytes == 1 ? static_cast<int16_t>((at[0] - 128) * 256)
-                                  : static_cast<int16_t>(Get16(at));
+                                  : static_cast<int16_t>(ReadU16(at));
     }
     if (format_.channels == 1) side[1] = side[0];
     block.frames[i * 2] = side[0];

@@ -30,6 +30,12 @@ struct WaveFormatFacts {
 };
 // False when the header is shorter than its fixed part.
 bool ReadWaveFormat(const uint8_t* format, size_t size, WaveFormatFacts* facts);
+// What a device plays for a format header: PCM as it stands or, for a coded
+// format (`coded` set), what `chunks` decode it to, 16-bit stereo at the
+// source's rate, with the chunks started. False when the header is short, its
+// coding unknown, or the PCM not 8 or 16-bit mono or stereo at some rate.
+bool ReadPlayableFormat(const uint8_t* format, size_t size, CodedChunks* chunks,
+                        WaveFormatFacts* facts, bool* coded);
 
 class TimelineWaveDevice : public WaveDevice {
  public:

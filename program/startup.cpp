@@ -34,16 +34,7 @@ TextValue TextFromHost(std::string_view utf8) {
 }  // namespace
 
 uint32_t SystemCharsetForCodePage(uint32_t code_page) {
-  switch (code_page) {
-    case 1250: return 238;
-    case 1251: return 204;
-    case 1252: return 0;
-    case 1253: return 161;
-    case 1254: return 162;
-    case 1256: return 178;
-    case 1257: return 186;
-    default: return 1;
-  }
+  return static_cast<uint32_t>(CharsetOfCodePage(code_page));
 }
 
 void AdoptSystemCodePage(uint32_t code_page) {

@@ -29,6 +29,22 @@ inline int16_t AddClipped(int16_t mixed, int64_t add) {
   return static_cast<int16_t>(std::clamp<int64_t>(sum, -32767, 32767));
 }
 
+// Steps to the next frame; at the end of the data the sound starts again, or
+// stops (false) keeping its last position when no loop is left.
+inline bool StepOn(SoundChannel& c, int64_t length, double step, double* position,
+                   int64_t* index) {
+  *position += step;
+  *index = Round(*position);
+  if (*index < length) return true;
+  if (--c.loops < 1) {
+    c.position = *position;
+    return false;
+  }
+  *position = 0;
+  *index = 0;
+  return true;
+}
+
 enum class Layout { kMono8, kMono16, kStereo8, kStereo16 };
 
 // Reads the frame under byte position `index`: false when neither side is
@@ -97,16 +113,7 @@ bool MixChecked(SoundChannel& c, int16_t* block, int32_t frames) {
     if (has_left) block[2 * j] = AddClipped(block[2 * j], Round(left_gain * left));
     if (has_right) block[2 * j + 1] = AddClipped(block[2 * j + 1], Round(right_gain * right));
     ++j;
-    position += step;
-    index = Round(position);
-    if (index >= length) {
-      if (--c.loops < 1) {
-        c.position = position;
-        return false;
-      }
-      position = 0;
-      index = 0;
-    }
+    if (!StepOn(c, length, step, &position, &index)) return false;
   }
   c.position = position;
   return true;
@@ -182,16 +189,7 @@ bool MixWhole16(SoundChannel& c, int16_t* block, int32_t frames) {
       const int32_t v = Sample16(data + (index & ~int64_t{1}));
       AddFrame(block + 2 * j, v, v, left_gain, right_gain);
     }
-    position += step;
-    index = Round(position);
-    if (index >= length) {
-      if (--c.loops < 1) {
-        c.position = position;
-        return false;
-      }
-      position = 0;
-      index = 0;
-    }
+    if (!StepOn(c, length, step, &position, &index)) return false;
   }
   c.position = position;
   return true;

@@ -9,9 +9,7 @@
 namespace kolvo {
 namespace {
 
-constexpr CodeType kC = CodeType::kCommand;
-constexpr CodeType kN = CodeType::kNumber;
-constexpr CodeType kL = CodeType::kLogic;
+using namespace binding_contexts;
 constexpr Routine kNone{};
 
 template <bool kLooping>

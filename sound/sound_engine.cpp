@@ -5,6 +5,7 @@
 #include <cstring>
 #include <new>
 
+#include "base/little_endian.h"
 #include "base/memory_manager.h"
 #include "base/run_hooks.h"
 #include "input/message_loop.h"
@@ -22,11 +23,6 @@ WaveDeviceProvider g_provider = HostWaveDevice;
 constexpr uint8_t kOutputFormat[18] = {
     1, 0, 2, 0, 0x22, 0x56, 0, 0, 0x88, 0x58, 0x01, 0, 4, 0, 16, 0, 0, 0};
 
-uint16_t Get16(const uint8_t* at) { return static_cast<uint16_t>(at[0] | at[1] << 8); }
-int32_t Get32(const uint8_t* at) {
-  return static_cast<int32_t>(static_cast<uint32_t>(Get16(at)) |
-                              static_cast<uint32_t>(Get16(at + 2)) << 16);
-}
 
 bool IsMpegTag(int32_t tag) { return tag >= 80 && tag <= 95; }
 
@@ -135,8 +131,8 @@ void PlayDirect(const SoundValue& sound, int32_t loops) {
   int32_t rate = sound.channels() * sound.samples_per_second() / 2;
   int32_t block = 1024;
   if (IsMpegTag(sound.format_tag()) && readable >= 14) {
-    rate = Get32(header + 8);
-    block = Get16(header + 12);
+    rate = ReadI32(header + 8);
+    block = ReadU16(header + 12);
   }
   e.direct_rate = std::max(rate, 2);
   e.direct_block = std::max(block, 2);
@@ -208,7 +204,7 @@ int32_t SoundBytesPerSecond(const SoundValue& sound) {
   if (rate == 0) {
     rate = static_cast<int64_t>(sound.samples_per_second()) * sound.channels() / 2;
     if (IsMpegTag(sound.format_tag()) && std::min(sound.header_size(), sound.size()) >= 12) {
-      rate = Get32(sound.Data() + 8);
+      rate = ReadI32(sound.Data() + 8);
     }
   }
   if (rate <= 0 || rate > INT32_MAX) rate = rate <= 0 ? 1 : INT32_MAX;

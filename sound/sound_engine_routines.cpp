@@ -12,9 +12,7 @@
 namespace kolvo {
 namespace {
 
-constexpr CodeType kC = CodeType::kCommand;
-constexpr CodeType kN = CodeType::kNumber;
-constexpr CodeType kL = CodeType::kLogic;
+using namespace binding_contexts;
 
 void PlayRoutine() {
   SoundValue sound;

@@ -11,9 +11,7 @@
 namespace kolvo {
 namespace {
 
-constexpr CodeType kC = CodeType::kCommand;
-constexpr CodeType kN = CodeType::kNumber;
-constexpr CodeType kL = CodeType::kLogic;
+using namespace binding_contexts;
 constexpr CodeType kW = CodeType::kSound;
 
 void EmptySound(SoundValue& result) { result.ResetToEmpty(); }

@@ -122,10 +122,7 @@ void SaveSpriteRoutine() {
   if (!SaveSprite(sprite, out)) SetFileError();
 }
 
-constexpr CodeType kC = CodeType::kCommand;
-constexpr CodeType kN = CodeType::kNumber;
-constexpr CodeType kL = CodeType::kLogic;
-constexpr CodeType kT = CodeType::kText;
+using namespace binding_contexts;
 constexpr CodeType kS = CodeType::kSprite;
 
 constexpr RoutineBinding kFileBindings[] = {

@@ -5,10 +5,7 @@
 namespace kolvo {
 namespace {
 
-constexpr CodeType kC = CodeType::kCommand;
-constexpr CodeType kN = CodeType::kNumber;
-constexpr CodeType kL = CodeType::kLogic;
-constexpr CodeType kT = CodeType::kText;
+using namespace binding_contexts;
 
 constexpr RoutineBinding kConsoleBindings[] = {
     {245, kC, SetReturnCodeRoutine, Routine()},

@@ -11,8 +11,7 @@
 namespace kolvo {
 namespace {
 
-constexpr CodeType kC = CodeType::kCommand;
-constexpr CodeType kI = CodeType::kIcon;
+using namespace binding_contexts;
 
 void EmptyIcon(IconValue& result) { result.ResetToEmpty(); }
 

@@ -15,8 +15,7 @@
 namespace kolvo {
 namespace {
 
-constexpr CodeType kC = CodeType::kCommand;
-constexpr CodeType kP = CodeType::kPicture;
+using namespace binding_contexts;
 
 uint8_t EvaluateColorIndex() { return ColorToIndex(NumberToBits(EvaluateNumber())); }
 bool EvaluateFlag() { return EvaluateLogic() != 0; }

@@ -17,18 +17,7 @@ SdlWaveDevice::~SdlWaveDevice() {
 bool SdlWaveDevice::Open(const uint8_t* format, size_t format_size) {
   if (device_ != 0) return false;
   WaveFormatFacts facts;
-  if (!ReadWaveFormat(format, format_size, &facts)) return false;
-  coded_ = facts.format_tag != 1;
-  if (coded_) {
-    if (!chunks_.Start(format, format_size)) return false;
-    facts.channels = 2;
-    facts.bits_per_sample = 16;
-    facts.samples_per_second = chunks_.samples_per_second();
-  }
-  if ((facts.bits_per_sample != 8 && facts.bits_per_sample != 16) ||
-      (facts.channels != 1 && facts.channels != 2) || facts.samples_per_second == 0) {
-    return false;
-  }
+  if (!ReadPlayableFormat(format, format_size, &chunks_, &facts, &coded_)) return false;
   if (!sdl_ready_) {
     if (sdl_failed_) return false;
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {

@@ -14,6 +14,7 @@
 #include "host/control_model.h"
 #include "host/headless/headless_host.h"
 #include "input/message_loop.h"
+#include "tests/support/value_environments.h"
 #include "values/empty_values.h"
 #include "values/map_value.h"
 #include "values/program_stacks.h"
@@ -21,14 +22,8 @@
 namespace kolvo {
 namespace {
 
-class Environment : public ::testing::Environment {
- public:
-  void SetUp() override {
-    ASSERT_TRUE(memory::Initialise());
-    CreateSharedEmptyValues();
-  }
-};
-const auto* const kEnvironment = ::testing::AddGlobalTestEnvironment(new Environment);
+const auto* const kEnvironment =
+    ::testing::AddGlobalTestEnvironment(new test::EmptyValuesEnvironment);
 
 // Counts the fonts it makes.
 class CountingHost : public HeadlessHost {

@@ -10,19 +10,14 @@
 #include "base/memory_manager.h"
 #include "program/startup.h"
 #include "host/headless/headless_host.h"
+#include "tests/support/value_environments.h"
 #include "values/empty_values.h"
 
 namespace kolvo {
 namespace {
 
-class Environment : public ::testing::Environment {
- public:
-  void SetUp() override {
-    ASSERT_TRUE(memory::Initialise());
-    CreateSharedEmptyValues();
-  }
-};
-const auto* const kEnvironment = ::testing::AddGlobalTestEnvironment(new Environment);
+const auto* const kEnvironment =
+    ::testing::AddGlobalTestEnvironment(new test::EmptyValuesEnvironment);
 
 TextValue Text(const char* s) { return TextValue::FromString(s); }
 

@@ -22,6 +22,7 @@
 #include "values/sound_value.h"
 #include "values/sprite_value.h"
 #include "values/text_value.h"
+#include "tests/support/hand_built_code.h"
 
 namespace kolvo::test {
 
@@ -37,14 +38,6 @@ struct Element {
 };
 
 // ---- leaf routines -------------------------------------------------------
-
-inline double NumberConstantRoutine() {
-  const CodeItem& own = OwnItem();
-  const uint32_t halves[2] = {static_cast<uint32_t>(own.p1), static_cast<uint32_t>(own.p2)};
-  double value;
-  std::memcpy(&value, halves, sizeof value);
-  return value;
-}
 
 inline uint8_t LogicConstantRoutine() { return static_cast<uint8_t>(OwnItem().p1); }
 

@@ -16,6 +16,7 @@
 #include "input/message_loop.h"
 #include "system/console.h"
 #include "tests/functions/code_builder.h"
+#include "tests/support/value_environments.h"
 #include "values/empty_values.h"
 #include "values/text_value.h"
 
@@ -26,14 +27,8 @@ using test::Code;
 using test::Element;
 using test::Num;
 
-class ValuesEnvironment : public ::testing::Environment {
- public:
-  void SetUp() override {
-    ASSERT_TRUE(memory::Initialise());
-    CreateSharedEmptyValues();
-  }
-};
-const auto* const kEnvironment = ::testing::AddGlobalTestEnvironment(new ValuesEnvironment);
+const auto* const kEnvironment =
+    ::testing::AddGlobalTestEnvironment(new test::EmptyValuesEnvironment);
 
 constexpr uint32_t kA = 65;
 

@@ -11,6 +11,8 @@
 
 #include "base/code_array.h"
 #include "program/program_bindings.h"
+#include "tests/support/hand_built_code.h"
+#include "tests/support/value_environments.h"
 #include "base/executor.h"
 #include "host/headless/headless_host.h"
 #include "input/message_loop.h"
@@ -20,11 +22,8 @@
 namespace kolvo {
 namespace {
 
-class EmptyValuesEnvironment : public ::testing::Environment {
- public:
-  void SetUp() override { CreateSharedEmptyValues(); }
-};
-const auto* const kEnvironment = ::testing::AddGlobalTestEnvironment(new EmptyValuesEnvironment);
+const auto* const kEnvironment =
+    ::testing::AddGlobalTestEnvironment(new test::EmptyValuesEnvironment);
 
 // ---- small routines for hand-built code ----------------------------------------
 
@@ -86,7 +85,7 @@ int32_t EmitNumber(double v) {
 int32_t redraws = 0;
 void CountRedraw() { ++redraws; }
 
-using Emitter = std::function<void()>;
+using test::Emitter;
 
 class ControlFlowTest : public ::testing::Test {
  protected:
@@ -107,15 +106,7 @@ class ControlFlowTest : public ::testing::Test {
   // A command list as the block builder lays it out; the head's p3 is the
   // size of the whole block.
   static int32_t EmitBlock(const std::vector<Emitter>& members) {
-    int32_t head = EmitItem(members.size() == 1 ? &SingleRoutine : &SequenceRoutine);
-    if (members.empty()) ProgramCode[head].routine = &NoOperation;
-    ProgramCode[head].p1 = static_cast<int32_t>(members.size()) - 1;
-    std::vector<int32_t> starts;
-    for (const Emitter& m : members) {
-      starts.push_back(ProgramCode.length());
-      m();
-    }
-    for (int32_t s : starts) ProgramCode[s].p3 = ProgramCode.length() - s;
+    const int32_t head = test::EmitCommandList(members);
     ProgramCode[head].p3 = ProgramCode.length() - head;
     return head;
   }

@@ -10,27 +10,19 @@
 #include "program/control_flow.h"
 #include "base/executor.h"
 #include "program/variable_access.h"
+#include "tests/support/hand_built_code.h"
+#include "tests/support/value_environments.h"
 #include "values/empty_values.h"
 #include "values/program_stacks.h"
 
 namespace kolvo {
 namespace {
 
-class EmptyValuesEnvironment : public ::testing::Environment {
- public:
-  void SetUp() override { CreateSharedEmptyValues(); }
-};
-const auto* const kEnvironment = ::testing::AddGlobalTestEnvironment(new EmptyValuesEnvironment);
+const auto* const kEnvironment =
+    ::testing::AddGlobalTestEnvironment(new test::EmptyValuesEnvironment);
 
 // ---- small routines for hand-built code ----------------------------------------
 
-double NumberConstant() {
-  const CodeItem& item = OwnItem();
-  uint32_t halves[2] = {static_cast<uint32_t>(item.p1), static_cast<uint32_t>(item.p2)};
-  double v;
-  std::memcpy(&v, halves, sizeof v);
-  return v;
-}
 double PlusOne() { return EvaluateNumber() + 1; }
 double Difference() {
   double a = EvaluateNumber();
@@ -54,7 +46,7 @@ constexpr int kGlobal = static_cast<int>(VariableForm::kGlobal);
 constexpr int kLocal = static_cast<int>(VariableForm::kLocal);
 constexpr int kLocalList = static_cast<int>(VariableForm::kLocalListElement);
 
-using Emitter = std::function<void()>;
+using test::Emitter;
 
 class FunctionCallTest : public ::testing::Test {
  protected:
@@ -73,26 +65,12 @@ class FunctionCallTest : public ::testing::Test {
     StopFlags = 0;
   }
 
-  static int32_t EmitNumber(double v) {
-    uint32_t halves[2];
-    std::memcpy(halves, &v, sizeof v);
-    return EmitItem(&NumberConstant, static_cast<int32_t>(halves[0]),
-                    static_cast<int32_t>(halves[1]));
-  }
+  static int32_t EmitNumber(double v) { return test::EmitNumber(v); }
 
   // A command list as the block builder lays it out: each member's first
   // item holds its distance to the end of the list.
   static int32_t EmitList(const std::vector<Emitter>& members) {
-    int32_t head = EmitItem(members.size() == 1 ? &SingleRoutine : &SequenceRoutine);
-    if (members.empty()) ProgramCode[head].routine = &NoOperation;
-    ProgramCode[head].p1 = static_cast<int32_t>(members.size()) - 1;
-    std::vector<int32_t> starts;
-    for (const Emitter& m : members) {
-      starts.push_back(ProgramCode.length());
-      m();
-    }
-    for (int32_t s : starts) ProgramCode[s].p3 = ProgramCode.length() - s;
-    return head;
+    return test::EmitCommandList(members);
   }
 
   // A frame sequence: a head with p1 = members - 1, then the members.

@@ -12,6 +12,7 @@
 #include "base/memory_manager.h"
 #include "program/compiler.h"
 #include "program/loader.h"
+#include "tests/program/loaded_container.h"
 #include "tests/program/test_container_writer.h"
 #include "values/empty_values.h"
 #include "values/image_codec.h"
@@ -20,15 +21,9 @@
 namespace kolvo {
 namespace {
 
+using test::Compressed;
 using test::TestContainer;
 using test::TestSection;
-
-std::vector<uint8_t> Compressed(const std::vector<uint8_t>& pixels, int64_t width) {
-  std::vector<uint8_t> stream(static_cast<size_t>(CompressBound(int64_t(pixels.size()))));
-  stream.resize(static_cast<size_t>(
-      Compress(stream.data(), pixels.data(), int64_t(pixels.size()), width)));
-  return stream;
-}
 
 // The best case of the coder: one colour throughout.
 std::vector<uint8_t> Uniform(int64_t width, int64_t height) {
@@ -75,29 +70,7 @@ TEST(ImageStreamBoundTest, TheMostExpandingStreamStaysInsideTheBound) {
   EXPECT_TRUE(StreamCanFill(INT64_MAX, UINT64_MAX));
 }
 
-class LoaderImageBoundsTest : public ::testing::Test {
- protected:
-  static void SetUpTestSuite() {
-    ASSERT_TRUE(memory::Initialise());
-    CreateSharedEmptyValues();
-  }
-  void SetUp() override { SelectLanguage(kEnglishIndex); }
-  void TearDown() override {
-    ClearProgramStacks();
-    ResetCompiler();
-  }
-  void Load(const TestContainer& container) {
-    ClearProgramStacks();
-    ResetCompiler();
-    const std::vector<uint8_t> built = container.Build();
-    bytes_ = std::make_unique<uint8_t[]>(built.size());
-    std::copy(built.begin(), built.end(), bytes_.get());
-    ASSERT_EQ(CheckContainer(bytes_.get(), built.size(), &view_), ContainerStatus::kValid);
-    LoadProgram(view_);
-  }
-  std::unique_ptr<uint8_t[]> bytes_;
-  ContainerView view_;
-};
+class LoaderImageBoundsTest : public test::LoadedContainerTest {};
 
 enum class Kind { kIcon, kPicture, kSprite };
 

@@ -15,6 +15,7 @@
 #include "base/language.h"
 #include "base/memory_manager.h"
 #include "base/text_scrambling.h"
+#include "tests/program/loaded_container.h"
 #include "tests/program/test_container_writer.h"
 #include "values/empty_values.h"
 #include "values/image_codec.h"
@@ -23,6 +24,7 @@
 namespace kolvo {
 namespace {
 
+using test::Compressed;
 using test::TestContainer;
 
 std::vector<uint8_t> Pattern(int64_t count, int seed) {
@@ -31,45 +33,16 @@ std::vector<uint8_t> Pattern(int64_t count, int seed) {
   return pixels;
 }
 
-std::vector<uint8_t> Compressed(const std::vector<uint8_t>& pixels, int64_t width) {
-  std::vector<uint8_t> stream(static_cast<size_t>(CompressBound(int64_t(pixels.size()))));
-  stream.resize(static_cast<size_t>(
-      Compress(stream.data(), pixels.data(), int64_t(pixels.size()), width)));
-  return stream;
-}
-
 std::string Text(const TextValue& t) { return std::string(t.CStr(), size_t(t.Length())); }
 
-class LoaderTest : public ::testing::Test {
+class LoaderTest : public test::LoadedContainerTest {
  protected:
-  static void SetUpTestSuite() {
-    ASSERT_TRUE(memory::Initialise());
-    CreateSharedEmptyValues();
-  }
-  void SetUp() override { SelectLanguage(kEnglishIndex); }
   void TearDown() override {
-    ClearProgramStacks();
-    ResetCompiler();
+    LoadedContainerTest::TearDown();
     SelectLanguage(kEnglishIndex);
   }
 
-  // The stacks are emptied first: the bodies of a previous load point into
-  // the bytes that this one replaces. The bytes sit in a block of exactly
-  // their size, so a read past the last section is a read past the block.
-  void Load(const TestContainer& container) {
-    ClearProgramStacks();
-    ResetCompiler();
-    const std::vector<uint8_t> built = container.Build();
-    bytes_ = std::make_unique<uint8_t[]>(built.size());
-    std::copy(built.begin(), built.end(), bytes_.get());
-    ASSERT_EQ(CheckContainer(bytes_.get(), built.size(), &view_), ContainerStatus::kValid);
-    LoadProgram(view_);
-  }
-
   const uint8_t* Section(int n) const { return SectionStart(view_, n); }
-
-  std::unique_ptr<uint8_t[]> bytes_;
-  ContainerView view_;
 };
 
 TEST_F(LoaderTest, NumbersAndLogicalValuesArePushedInRecordOrder) {

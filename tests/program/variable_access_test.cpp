@@ -6,33 +6,20 @@
 #include <vector>
 
 #include "base/code_array.h"
+#include "tests/support/hand_built_code.h"
+#include "tests/support/value_environments.h"
 #include "values/empty_values.h"
 #include "values/program_stacks.h"
 
 namespace kolvo {
 namespace {
 
-class EmptyValuesEnvironment : public ::testing::Environment {
- public:
-  void SetUp() override { CreateSharedEmptyValues(); }
-};
-const auto* const kEnvironment = ::testing::AddGlobalTestEnvironment(new EmptyValuesEnvironment);
+const auto* const kEnvironment =
+    ::testing::AddGlobalTestEnvironment(new test::EmptyValuesEnvironment);
 
 // ---- operands for hand-built code --------------------------------------------
 
-double NumberConstant() {
-  const CodeItem& item = OwnItem();
-  uint32_t halves[2] = {static_cast<uint32_t>(item.p1), static_cast<uint32_t>(item.p2)};
-  double v;
-  std::memcpy(&v, halves, sizeof v);
-  return v;
-}
-
-int32_t EmitNumber(double v) {
-  uint32_t halves[2];
-  std::memcpy(halves, &v, sizeof v);
-  return EmitItem(&NumberConstant, static_cast<int32_t>(halves[0]), static_cast<int32_t>(halves[1]));
-}
+using test::EmitNumber;
 
 uint8_t LogicConstant() { return static_cast<uint8_t>(OwnItem().p1); }
 

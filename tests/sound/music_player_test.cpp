@@ -10,19 +10,14 @@
 #include "host/headless/headless_host.h"
 #include "base/run_hooks.h"
 #include "input/message_loop.h"
+#include "tests/support/value_environments.h"
 #include "values/empty_values.h"
 
 namespace kolvo {
 namespace {
 
-class MemoryEnvironment : public ::testing::Environment {
- public:
-  void SetUp() override {
-    ASSERT_TRUE(memory::Initialise());
-    CreateSharedEmptyValues();
-  }
-};
-const auto* const kEnvironment = ::testing::AddGlobalTestEnvironment(new MemoryEnvironment);
+const auto* const kEnvironment =
+    ::testing::AddGlobalTestEnvironment(new test::EmptyValuesEnvironment);
 
 // A sequencer that only keeps a log of what it was told.
 class SequencerHost : public HeadlessHost {

@@ -12,6 +12,7 @@
 #include <iterator>
 #include <string>
 
+#include "tests/tools/builder_runs.h"
 #include "tools/builder/program_compiler.h"
 
 namespace kolvo::builder {
@@ -19,35 +20,11 @@ namespace {
 
 namespace fs = std::filesystem;
 
-struct Result {
-  int status;
-  std::string out;
-  std::string err;
-};
+using test::Result;
 
-class BuilderCliTest : public ::testing::Test {
+class BuilderCliTest : public test::BuilderFolderTest {
  protected:
-  void SetUp() override {
-    dir_ = fs::path(KOLVO_BINARY_DIR) / "builder_cli_test.work" /
-           ::testing::UnitTest::GetInstance()->current_test_info()->name();
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
-  }
-
-  Result Run(const std::string& args, const std::string& prefix = "") {
-    std::string out = (dir_ / "stdout").string(), err = (dir_ / "stderr").string();
-    std::string command = "cd '" + dir_.string() + "' && " + prefix + "'" + std::string(KOLVO_BINARY_DIR) +
-                          "/kolvo-build' " + args + " > '" + out + "' 2> '" + err + "'";
-    int raw = std::system(command.c_str());
-    return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, Read(out), Read(err)};
-  }
-
-  static std::string Read(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  }
-
-  void Write(const std::string& name, const std::string& text) { std::ofstream(dir_ / name) << text; }
+  void SetUp() override { MakeFolder("builder_cli_test.work"); }
 
   // Files other than the captured output streams.
   std::vector<std::string> Files() {
@@ -59,8 +36,6 @@ class BuilderCliTest : public ::testing::Test {
     std::sort(names.begin(), names.end());
     return names;
   }
-
-  fs::path dir_;
 };
 
 const char* kHello = "main { body { console_mode console_write(\"hi\") return_code(3) } }\n";

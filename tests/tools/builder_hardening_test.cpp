@@ -12,6 +12,7 @@
 #include <sstream>
 #include <string>
 
+#include "tests/tools/builder_runs.h"
 #include "tools/builder/container_dump.h"
 #include "tools/builder/container_format.h"
 #include "tools/builder/program_compiler.h"
@@ -21,14 +22,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string Errors(const std::string& source) {
-  try {
-    CompileSource(source, "t.kls", ".");
-    return "";
-  } catch (const BuildError& error) {
-    return error.DescribeAll();
-  }
-}
+using test::Errors;
 
 std::string Repeat(const std::string& piece, int times) {
   std::string out;
@@ -95,37 +89,16 @@ TEST(BuilderHardeningTest, EveryMessageIsOneLocatedLine) {
   }
 }
 
-struct Result {
-  int status;
-  std::string out;
-  std::string err;
-};
+using test::Result;
 
-class BuilderInputsTest : public ::testing::Test {
+class BuilderInputsTest : public test::BuilderFolderTest {
  protected:
   void SetUp() override {
-    dir_ = fs::path(KOLVO_BINARY_DIR) / "builder_hardening_test.work" /
-           ::testing::UnitTest::GetInstance()->current_test_info()->name();
-    fs::remove_all(dir_);
+    MakeFolder("builder_hardening_test.work");
     fs::create_directories(dir_ / "folder");
   }
 
-  Result Run(const std::string& args) {
-    std::string out = (dir_ / "stdout").string(), err = (dir_ / "stderr").string();
-    std::string command = "cd '" + dir_.string() + "' && timeout 20 '" + std::string(KOLVO_BINARY_DIR) +
-                          "/kolvo-build' " + args + " > '" + out + "' 2> '" + err + "'";
-    int raw = std::system(command.c_str());
-    return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, Read(out), Read(err)};
-  }
-
-  static std::string Read(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  }
-
-  void Write(const std::string& name, const std::string& text) { std::ofstream(dir_ / name) << text; }
-
-  fs::path dir_;
+  Result Run(const std::string& args) { return BuilderFolderTest::Run(args, "timeout 20 "); }
 };
 
 // Only regular files are read, and only up to a cap: a device, a directory or

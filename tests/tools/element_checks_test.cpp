@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "base/func_codes.h"
+#include "tests/tools/builder_runs.h"
 #include "tools/builder/program_assembler.h"
 #include "tools/builder/program_compiler.h"
 #include "tools/builder/source_parser.h"
@@ -14,15 +15,7 @@
 namespace kolvo::builder {
 namespace {
 
-// The whole error report of a source, or "" when it builds.
-std::string Errors(const std::string& source) {
-  try {
-    CompileSource(source, "t.kls", ".");
-    return "";
-  } catch (const BuildError& error) {
-    return error.DescribeAll();
-  }
-}
+using test::Errors;
 
 std::string Body(const std::string& commands) {
   return "number n\ntext t\nsprite hero\nlist row size 3 { number cell }\n"

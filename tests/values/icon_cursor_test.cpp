@@ -5,6 +5,7 @@
 #include <cstring>
 #include <vector>
 
+#include "base/little_endian.h"
 #include "values/palette.h"
 #include "tests/support/value_environments.h"
 
@@ -17,10 +18,6 @@ bool Bit(const std::array<uint8_t, kCursorPlaneBytes>& plane, int cursor_row, in
   return (plane[cursor_row * 4 + col / 8] >> (7 - col % 8)) & 1;
 }
 
-uint32_t Le32(const uint8_t* p) {
-  return uint32_t{p[0]} | uint32_t{p[1]} << 8 | uint32_t{p[2]} << 16 | uint32_t{p[3]} << 24;
-}
-uint16_t Le16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | p[1] << 8); }
 
 TEST(CursorPlanes, AllTransparentIconGivesAnInvisibleCursorWithCentredHotSpot) {
   const CursorPlanes planes = MakeCursorPlanes(IconValue());
@@ -113,12 +110,12 @@ TEST(IconFile, LayoutOfTheOneImageIconFile) {
       {46, 4, 0},  {50, 4, 0},   {54, 4, 0},    {58, 4, 0},
   };
   for (const Field& f : fields) {
-    const uint32_t got = f.size == 1 ? p[f.offset] : f.size == 2 ? Le16(p + f.offset) : Le32(p + f.offset);
+    const uint32_t got = f.size == 1 ? p[f.offset] : f.size == 2 ? ReadU16(p + f.offset) : ReadU32(p + f.offset);
     EXPECT_EQ(got, f.value) << "offset " << f.offset;
   }
   // Colour table: entry 0 black although the palette's entry 0 is not.
   ASSERT_NE(StdPalette.colours[0].red, 0);
-  EXPECT_EQ(Le32(p + 62), 0u);
+  EXPECT_EQ(ReadU32(p + 62), 0u);
   for (int i = 1; i < 256; ++i) {
     const uint8_t* entry = p + 62 + 4 * i;
     EXPECT_EQ(entry[0], StdPalette.colours[i].blue) << i;

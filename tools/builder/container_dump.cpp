@@ -27,22 +27,7 @@ namespace {
 std::string Quote(const std::string& utf8) {
   std::string out = "\"";
   for (unsigned char c : utf8) {
-    if (c == '"' || c == '\\') {
-      out += '\\';
-      out += static_cast<char>(c);
-    } else if (c == '\r') {
-      out += "\\r";
-    } else if (c == '\n') {
-      out += "\\n";
-    } else if (c == '\t') {
-      out += "\\t";
-    } else if (c < 0x20 || c == 0x7F) {
-      char buf[8];
-      std::snprintf(buf, sizeof buf, "\\x%02X", c);
-      out += buf;
-    } else {
-      out += static_cast<char>(c);
-    }
+    AppendQuotedByte(&out, c);
   }
   return out + "\"";
 }
@@ -228,17 +213,7 @@ class Dumper {
       uint32_t count = sections_[n].count;
       std::vector<ProgramItem>& items = trees_[n];
       for (uint32_t i = 0; i < count; ++i) {
-        const uint8_t* p = r.Take(kProgramItemSize, "item " + std::to_string(i));
-        ProgramItem item;
-        item.flags = ReadU32(p);
-        item.ref_section = ReadI32(p + 4);
-        item.ref_index = ReadI32(p + 8);
-        item.data_section = ReadI32(p + 12);
-        item.data_index = ReadI32(p + 16);
-        item.icon_index = ReadI32(p + 20);
-        item.name_index = ReadI32(p + 24);
-        item.func_code = ReadI32(p + 28);
-        items.push_back(item);
+        items.push_back(DecodeProgramItem(r.Take(kProgramItemSize, "item " + std::to_string(i))));
       }
     }
     for (int n : {kSectionGlobal, kSectionLocal, kSectionProgram}) PrintTree(n);

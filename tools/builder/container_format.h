@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "base/container.h"
+#include "base/little_endian.h"
 
 namespace kolvo::builder {
 
@@ -26,6 +27,21 @@ struct ProgramItem {
   int32_t func_code = 0;
 };
 constexpr uint32_t kProgramItemSize = 32;
+
+// One stored record of GLOBAL, LOCAL or PROGRAM; the caller has checked that its
+// bytes are there.
+inline ProgramItem DecodeProgramItem(const uint8_t* p) {
+  ProgramItem item;
+  item.flags = ReadU32(p);
+  item.ref_section = ReadI32(p + 4);
+  item.ref_index = ReadI32(p + 8);
+  item.data_section = ReadI32(p + 12);
+  item.data_index = ReadI32(p + 16);
+  item.icon_index = ReadI32(p + 20);
+  item.name_index = ReadI32(p + 24);
+  item.func_code = ReadI32(p + 28);
+  return item;
+}
 
 struct TextBlock {
   uint32_t language_id = 9;

@@ -62,22 +62,7 @@ std::string Quote(const std::string& utf8) {
       ++i;
       continue;
     }
-    if (c == '"' || c == '\\') {
-      out += '\\';
-      out += static_cast<char>(c);
-    } else if (c == '\r') {
-      out += "\\r";
-    } else if (c == '\n') {
-      out += "\\n";
-    } else if (c == '\t') {
-      out += "\\t";
-    } else if (c < 0x20 || c == 0x7F) {
-      char buf[8];
-      std::snprintf(buf, sizeof buf, "\\x%02X", c);
-      out += buf;
-    } else {
-      out += static_cast<char>(c);
-    }
+    AppendQuotedByte(&out, c);
   }
   return out + "\"";
 }
@@ -327,17 +312,7 @@ class Writer {
   };
 
   ProgramItem ItemAt(const Section& s, uint32_t index) {
-    const uint8_t* p = s.data + static_cast<uint64_t>(index) * kProgramItemSize;
-    ProgramItem item;
-    item.flags = ReadU32(p);
-    item.ref_section = ReadI32(p + 4);
-    item.ref_index = ReadI32(p + 8);
-    item.data_section = ReadI32(p + 12);
-    item.data_index = ReadI32(p + 16);
-    item.icon_index = ReadI32(p + 20);
-    item.name_index = ReadI32(p + 24);
-    item.func_code = ReadI32(p + 28);
-    return item;
+    return DecodeProgramItem(s.data + static_cast<uint64_t>(index) * kProgramItemSize);
   }
 
   void CheckTreeSize(int n) {

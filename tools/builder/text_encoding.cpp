@@ -4,6 +4,7 @@
 #include <unicode/ucnv_err.h>
 #include <unicode/ustring.h>
 
+#include <cstdio>
 #include <vector>
 
 namespace kolvo::builder {
@@ -85,6 +86,25 @@ std::string DecodeFromCodePage(const std::string& bytes, uint32_t code_page) {
   if (U_FAILURE(status)) return bytes;
   out.resize(static_cast<size_t>(length));
   return out;
+}
+
+void AppendQuotedByte(std::string* out, unsigned char c) {
+  if (c == '"' || c == '\\') {
+    *out += '\\';
+    *out += static_cast<char>(c);
+  } else if (c == '\r') {
+    *out += "\\r";
+  } else if (c == '\n') {
+    *out += "\\n";
+  } else if (c == '\t') {
+    *out += "\\t";
+  } else if (c < 0x20 || c == 0x7F) {
+    char buf[8];
+    std::snprintf(buf, sizeof buf, "\\x%02X", c);
+    *out += buf;
+  } else {
+    *out += static_cast<char>(c);
+  }
 }
 
 }  // namespace kolvo::builder

@@ -13,4 +13,8 @@ bool EncodeInCodePage(const std::string& utf8, uint32_t code_page, std::string* 
 // The other way, for the dump; bytes without a character become U+FFFD.
 std::string DecodeFromCodePage(const std::string& bytes, uint32_t code_page);
 
+// Appends one byte of a quoted source text the way the lexer reads it back: quote
+// and backslash escaped, CR, LF and TAB by letter, other controls as \xHH.
+void AppendQuotedByte(std::string* out, unsigned char c);
+
 }  // namespace kolvo::builder
