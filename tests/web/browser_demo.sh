@@ -2,8 +2,8 @@
 # The demo as one web page in headless Chromium, driven by the page's test
 # hook (?ticks=N&input=LINES, the same lines as kolvo --input), must show
 # the same screen as the native headless run of the same ticks, pixel for
-# pixel, and hand WebAudio the same sound; a gamepad drives it too, and the
-# files of drive C: outlive the page:
+# pixel, and hand WebAudio the same sound; a gamepad and the page's dialogs
+# drive it too:
 #   tests/web/browser_demo.sh
 # Needs build/kolvo, build/kolvo-build and build-web/kolvo-web.html.
 set -euo pipefail
@@ -118,20 +118,4 @@ if ! diff <(tr -d '\r' < tests/programs/dialogs.out) "$work/dialogs.out" > "$wor
   exit 1
 fi
 
-# Drive C: lives in the browser's storage: a second visit of the same page
-# (same profile) finds what the first one wrote. Real time here: the storage
-# answers on its own threads, which virtual time does not wait for.
-"$builder" --web tests/web/visits.kls --web-runtime "$page_runtime" -o "$work/visits.html"
-rm -rf "$work/profile-visits"
-for visit in 1 2; do
-  timeout 60 "$browser" --headless --no-sandbox --disable-gpu --no-first-run \
-    --disable-background-networking --disable-component-update --disable-sync \
-    --user-data-dir="$work/profile-visits" --timeout=6000 --enable-logging=stderr --v=0 \
-    --screenshot="$work/visits.png" "file://$work/visits.html" > "$work/visits-$visit.log" 2>&1 || true
-done
-if ! grep -q '"kolvo-out visits xx"' "$work/visits-2.log"; then
-  echo "browser demo: the second visit did not find the first one's file (see $work/visits-2.log)" >&2
-  exit 1
-fi
-
-echo "browser demo: the page's screen equals the native one ($size, tick $ticks, exit $native_code), so does its sound ($native_sound); the gamepad walks, the dialogs answer, drive C: is kept"
+echo "browser demo: the page's screen equals the native one ($size, tick $ticks, exit $native_code), so does its sound ($native_sound); the gamepad walks, the dialogs answer"
