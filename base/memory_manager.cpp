@@ -10,6 +10,17 @@
 #include "base/exit_routine.h"
 #include "base/memory_manager_debug.h"
 
+// Under Emscripten a reservation is memory already: its mmap hands out
+// zeroed heap and protection does nothing. There the range is the whole
+// 32-bit address space, and each region is a 1 MB aligned heap block taken
+// when it is needed and given back when it is released, so the runtime
+// holds only what it uses and the heap grows with it.
+#if defined(__EMSCRIPTEN__)
+#define KOLVO_GROWING_RANGE 1
+#else
+#define KOLVO_GROWING_RANGE 0
+#endif
+
 // Under AddressSanitizer the allocator tells the sanitizer what it hands out:
 // free blocks and the bytes past each request stay poisoned, so a read or
 // write past a block's end or into a freed block is reported even though
@@ -33,7 +44,9 @@ using debug::kLastRegionNumber;
 using debug::kPageBytes;
 using debug::kRegionBytes;
 
+#if !KOLVO_GROWING_RANGE
 constexpr int kRegionSearchTries = 1919;
+#endif
 constexpr int kDescriptorsPerRegion = 256;  // descriptor 0 is the region header
 constexpr int kClassCount = 10;
 constexpr int64_t kLargestClassBytes = 4096;
@@ -77,7 +90,8 @@ struct State {
   bool lazily_tried = false;
   bool heap_destroyed = false;
   void* mapping = nullptr;
-  uint8_t* base = nullptr;  // 1 MB aligned; region i starts at base + i MB
+  bool has_range = false;
+  uintptr_t base = 0;  // 1 MB aligned; region i starts at base + i MB
   uint8_t* region_table = nullptr;
   SizeClass classes[kClassCount];
   uint32_t free_descriptors = kNone;
@@ -97,19 +111,25 @@ uint32_t ClassIndex(int64_t n) {
 int64_t HeapRounded(int64_t n) { return (n + 255) & ~int64_t{255}; }
 
 uint32_t ToOffset(const void* p) {
-  return static_cast<uint32_t>(static_cast<const uint8_t*>(p) - g.base);
+  return static_cast<uint32_t>(reinterpret_cast<uintptr_t>(p) - g.base);
 }
-uint8_t* FromOffset(uint32_t offset) { return g.base + offset; }
+uint8_t* FromOffset(uint32_t offset) { return reinterpret_cast<uint8_t*>(g.base + offset); }
 
 int RegionNumber(uint32_t offset) { return static_cast<int>(offset >> 20); }
-uint8_t* RegionStart(int region) { return g.base + size_t(region) * kRegionBytes; }
+uint8_t* RegionStart(int region) {
+  return reinterpret_cast<uint8_t*>(g.base + uintptr_t(region) * kRegionBytes);
+}
 
 // -1 for addresses outside the reserved range (heap blocks).
 int RegionOfAddress(const void* p) {
-  if (g.base == nullptr) return -1;
+  if (!g.has_range) return -1;
   auto a = reinterpret_cast<uintptr_t>(p);
-  auto b = reinterpret_cast<uintptr_t>(g.base);
+  uintptr_t b = g.base;
   if (a < b || a - b >= kRangeBytes) return -1;
+#if KOLVO_GROWING_RANGE
+  // Heap blocks lie anywhere in the address space, but never in a region.
+  if (g.region_table[(a - b) >> 20] == 0) return -1;
+#endif
   return static_cast<int>((a - b) >> 20);
 }
 
@@ -153,6 +173,26 @@ void MarkInUse(const void* p, size_t n, size_t capacity) {
 
 // --- memory of the reserved range -----------------------------------------
 
+#if KOLVO_GROWING_RANGE
+// A region's memory is there while the region is; a page given back reads
+// as zeros again, as it does where pages are really returned.
+bool Commit(void*, size_t) { return true; }
+void Decommit(void* page, size_t bytes) { std::memset(page, 0, bytes); }
+
+// The address of a fresh zeroed region, or -1.
+int TakeRegionMemory() {
+  void* start = std::aligned_alloc(kRegionBytes, kRegionBytes);
+  if (start == nullptr) return -1;
+  auto region = static_cast<int>(reinterpret_cast<uintptr_t>(start) >> 20);
+  if (region < kFirstRegionNumber || region > kLastRegionNumber || g.region_table[region] != 0) {
+    std::free(start);
+    return -1;
+  }
+  std::memset(start, 0, kRegionBytes);
+  return region;
+}
+void GiveBackRegionMemory(int region) { std::free(RegionStart(region)); }
+#else
 bool Commit(void* page, size_t bytes) {
   return mprotect(page, bytes, PROT_READ | PROT_WRITE) == 0;
 }
@@ -162,6 +202,7 @@ void Decommit(void* page, size_t bytes) {
   // A failed protect leaves the page readable but zeroed, which is harmless.
   mprotect(page, bytes, PROT_NONE);
 }
+#endif
 
 // --- links stored in free blocks ------------------------------------------
 
@@ -228,6 +269,12 @@ void UnlinkFreeDescriptor(uint32_t descriptor) {
 // --- regions --------------------------------------------------------------
 
 bool CreateRegion() {
+#if KOLVO_GROWING_RANGE
+  for (int tries = 0; tries < 1; ++tries) {
+    const int region = TakeRegionMemory();
+    if (region < 0) return false;
+    uint8_t* start = RegionStart(region);
+#else
   for (int tries = 0; tries < kRegionSearchTries; ++tries) {
     int region = g.next_region;
     g.next_region = region >= kLastRegionNumber ? kFirstRegionNumber : region + 1;
@@ -235,6 +282,7 @@ bool CreateRegion() {
     // The whole range is reserved already; reserving a region is marking it.
     uint8_t* start = RegionStart(region);
     if (!Commit(start, kPageBytes)) return false;
+#endif
     Unpoison(start, kPageBytes);
     g.region_table[region] = 1;
     auto* descriptors = reinterpret_cast<PageDescriptor*>(start);
@@ -258,8 +306,12 @@ void ReleaseRegion(int region) {
     UnlinkFreeDescriptor(region_offset + uint32_t(k) * sizeof(PageDescriptor));
   }
   g.region_table[region] = 0;
+#if KOLVO_GROWING_RANGE
+  GiveBackRegionMemory(region);
+#else
   // The whole MB, so that a page whose protect failed earlier is covered too.
   Decommit(RegionStart(region), kRegionBytes);
+#endif
 }
 
 // --- pages ----------------------------------------------------------------
@@ -315,7 +367,7 @@ void ReleasePage(uint32_t descriptor) {
 // --- small blocks ---------------------------------------------------------
 
 void* TakeBlock(uint32_t size_class) {
-  if (g.base == nullptr) return nullptr;
+  if (!g.has_range) return nullptr;
   SizeClass& c = g.classes[size_class];
   if (c.free_head == kNone && !GivePage(size_class)) return nullptr;
   uint32_t block = c.free_head;
@@ -398,6 +450,22 @@ void EnsureInitialised() {
 
 bool Initialise() {
   if (g.initialised) return true;
+#if KOLVO_GROWING_RANGE
+  auto* table = static_cast<uint8_t*>(std::calloc(4096, 1));
+  if (table == nullptr) return false;
+  g.has_range = true;
+  g.base = 0;
+  g.region_table = table;
+  if (!CreateRegion()) {
+    std::free(table);
+    bool tried = g.lazily_tried;
+    g = State{};
+    g.lazily_tried = tried;
+    return false;
+  }
+  g.initialised = true;
+  return true;
+#else
   void* mapping = mmap(nullptr, kRangeBytes + kRegionBytes, PROT_NONE,
                        MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
   if (mapping == MAP_FAILED) return false;
@@ -409,7 +477,8 @@ bool Initialise() {
   auto raw = reinterpret_cast<uintptr_t>(mapping);
   uintptr_t aligned = (raw + kRegionBytes - 1) & ~uintptr_t(kRegionBytes - 1);
   g.mapping = mapping;
-  g.base = reinterpret_cast<uint8_t*>(aligned);
+  g.has_range = true;
+  g.base = aligned;
   g.region_table = table;
   if (!CreateRegion()) {
     munmap(mapping, kRangeBytes + kRegionBytes);
@@ -421,6 +490,7 @@ bool Initialise() {
   }
   g.initialised = true;
   return true;
+#endif
 }
 
 void* Allocate(int64_t n) {
@@ -509,7 +579,7 @@ bool RegionActive(int region) {
 }
 
 const void* RegionBase(int region) {
-  if (g.base == nullptr || region < 0 || region > kLastRegionNumber) return nullptr;
+  if (!g.has_range || region < 0 || region > kLastRegionNumber) return nullptr;
   return RegionStart(region);
 }
 

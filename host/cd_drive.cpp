@@ -1,6 +1,15 @@
 #include "host/cd_drive.h"
 
 #include <fcntl.h>
+#if defined(__EMSCRIPTEN__)
+// A browser has no CD drive: the drive never opens, as where none is fitted.
+namespace kolvo {
+bool CdDrive::Open() { return false; }
+void CdDrive::Close() { fd_ = -1; }
+bool CdDrive::Status(CdAudioReading*) { return false; }
+bool CdDrive::TrackLength(uint32_t, uint32_t*) { return false; }
+}  // namespace kolvo
+#else
 #include <linux/cdrom.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
@@ -94,3 +103,4 @@ bool CdDrive::TrackLength(uint32_t track, uint32_t* ms) {
 }
 
 }  // namespace kolvo
+#endif

@@ -59,6 +59,12 @@ std::vector<std::string> DesktopModuleCandidates(const std::string& executable_p
 
 DesktopModuleLoad LoadDesktopHost(const RunOptions& options) {
   DesktopModuleLoad load;
+#if defined(__EMSCRIPTEN__)
+  // The browser build has its own host and loads no modules.
+  (void)options;
+  load.problem = "this build has no desktop window; run it with --headless or in a web page";
+  return load;
+#endif
   const std::vector<std::string> candidates =
       DesktopModuleCandidates(OwnExecutablePath(), std::getenv("KOLVO_DESKTOP_MODULE"));
   std::string tried;

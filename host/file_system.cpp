@@ -284,7 +284,12 @@ bool CopyFileNoOverwrite(const std::string& from, const std::string& to) {
 }
 
 bool MovePathNoOverwrite(const std::string& from, const std::string& to) {
+#if defined(RENAME_NOREPLACE)
   if (renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return true;
+#else
+  // The browser's file system has no no-replace rename: the check below is it.
+  errno = ENOSYS;
+#endif
   if (errno == EINVAL || errno == ENOSYS) {
     // A file system without the no-replace rename.
     struct stat facts;
@@ -338,6 +343,7 @@ bool ReplaceFileContents(const std::string& path, std::string_view bytes) {
   return ok;
 }
 
+#if defined(STATX_BTIME)
 std::optional<FileFacts> FactsOf(const std::string& path) {
   struct statx facts;
   if (statx(AT_FDCWD, path.c_str(), 0, STATX_BASIC_STATS | STATX_BTIME, &facts) != 0) {
@@ -365,6 +371,24 @@ std::optional<FileFacts> FactsOf(const std::string& path) {
   out.write_time = ToFileTime(facts.stx_mtime.tv_sec, facts.stx_mtime.tv_nsec);
   return out;
 }
+#else
+// Without statx (the browser's file system) there is no birth time: the
+// change time stands in, as where the file system keeps none.
+std::optional<FileFacts> FactsOf(const std::string& path) {
+  struct stat facts;
+  if (stat(path.c_str(), &facts) != 0) return std::nullopt;
+  FileFacts out;
+  out.directory = S_ISDIR(facts.st_mode);
+  out.read_only = access(path.c_str(), W_OK) != 0;
+  const std::string name = BaseName(path);
+  out.hidden = !name.empty() && name[0] == '.' && name != "." && name != "..";
+  out.size = static_cast<int64_t>(facts.st_size);
+  out.creation_time = ToFileTime(facts.st_ctim.tv_sec, facts.st_ctim.tv_nsec);
+  out.access_time = ToFileTime(facts.st_atim.tv_sec, facts.st_atim.tv_nsec);
+  out.write_time = ToFileTime(facts.st_mtim.tv_sec, facts.st_mtim.tv_nsec);
+  return out;
+}
+#endif
 
 std::optional<DiskSpace> DiskSpaceOf(const std::string& path) {
   struct statvfs facts;

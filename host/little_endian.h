@@ -2,8 +2,8 @@
 // Little-endian fields of the container, the executable and the image and
 // sound files, read and written in place; the caller has checked that the
 // bytes are there. With the host, so that every layer and the host share them.
-#include <bit>
 #include <cstdint>
+#include <cstring>
 
 namespace kolvo {
 
@@ -21,7 +21,13 @@ inline uint64_t ReadU64(const uint8_t* p) {
 }
 
 // An IEEE double, stored as its 64 bits.
-inline double ReadF64(const uint8_t* p) { return std::bit_cast<double>(ReadU64(p)); }
+// Copied rather than bit_cast: the browser build's C++ library lacks it.
+inline double ReadF64(const uint8_t* p) {
+  const uint64_t bits = ReadU64(p);
+  double value;
+  std::memcpy(&value, &bits, sizeof value);
+  return value;
+}
 
 inline void WriteU16(uint8_t* p, uint16_t value) {
   p[0] = static_cast<uint8_t>(value);
@@ -36,6 +42,10 @@ inline void WriteU64(uint8_t* p, uint64_t value) {
   for (int i = 0; i < 8; ++i) p[i] = static_cast<uint8_t>(value >> (8 * i));
 }
 
-inline void WriteF64(uint8_t* p, double value) { WriteU64(p, std::bit_cast<uint64_t>(value)); }
+inline void WriteF64(uint8_t* p, double value) {
+  uint64_t bits;
+  std::memcpy(&bits, &value, sizeof bits);
+  WriteU64(p, bits);
+}
 
 }  // namespace kolvo

@@ -122,6 +122,11 @@ class MidiSynth {
           stderr);
       return false;
     }
+#if defined(__EMSCRIPTEN__)
+    // The browser build links no synthesizer and cannot load one.
+    std::fputs("kolvo: this build has no synthesizer, so music is silent\n", stderr);
+    return false;
+#endif
     library_ = dlopen("libfluidsynth.so.3", RTLD_NOW | RTLD_LOCAL);
     if (library_ == nullptr) {
       std::fputs("kolvo: FluidSynth (libfluidsynth3) is not installed, so music is silent\n",

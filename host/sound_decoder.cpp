@@ -29,6 +29,11 @@ struct SndfileLibrary {
 
 const SndfileLibrary* Sndfile() {
   static const SndfileLibrary* const library = []() -> const SndfileLibrary* {
+#if defined(__EMSCRIPTEN__)
+    // The browser build links the library in: there is nothing to open.
+    static const SndfileLibrary linked{&sf_open_virtual, &sf_close, &sf_readf_float, &sf_seek};
+    return &linked;
+#endif
     // Never closed: decoders may live to the end of the run.
     void* handle = dlopen("libsndfile.so.1", RTLD_NOW | RTLD_LOCAL);
     static SndfileLibrary functions;

@@ -194,6 +194,7 @@ void TimelineWaveDevice::Sync() {
 void TimelineWaveDevice::Emit(const int16_t* frames, size_t count, bool with_extra) {
   const uint64_t first = cursor_;
   cursor_ += count;
+  if (sink_ && (extra_ == nullptr || !with_extra)) sink_(frames, count);
   if (!file_.IsOpen()) return;
   if (extra_ == nullptr || !with_extra) {
     if (frames != nullptr) {

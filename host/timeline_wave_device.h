@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -61,6 +62,10 @@ class TimelineWaveDevice : public WaveDevice {
   uint64_t Position() override;
   void Close() override;
   void SetExtraSource(ExtraAudioSource source) override { extra_ = source; }
+  // Also hands every laid stretch (left, right; null: silence) to `sink`,
+  // the way a host plays it on a sound card of its own (the browser's).
+  using Sink = std::function<void(const int16_t* frames, size_t count)>;
+  void SetSink(Sink sink) { sink_ = std::move(sink); }
 
  private:
   struct Block {
@@ -77,6 +82,7 @@ class TimelineWaveDevice : public WaveDevice {
 
   std::function<uint64_t()> now_frame_;
   ExtraAudioSource extra_ = nullptr;
+  Sink sink_;
   WavFileWriter file_;
   uint64_t cursor_ = 0;  // the time line's frame up to which all is laid
   bool open_ = false;

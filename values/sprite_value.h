@@ -15,8 +15,11 @@ constexpr int32_t kSpriteDefaultLevel = 1000;    // drawing order
 constexpr double kSpriteDefaultSteps = 8.0;      // movement steps per tile
 
 // One block: this head, then phases * directions picture handles; the
-// picture of phase f and direction d is at index f + phases * d.
-struct alignas(alignof(PictureValue)) SpriteBody : SharedBody {
+// picture of phase f and direction d is at index f + phases * d. The head
+// keeps the stricter of its own and a handle's alignment (handles are
+// 4 bytes on wasm32, the double is 8), so the handles after it are aligned.
+struct alignas(alignof(PictureValue) > alignof(double) ? alignof(PictureValue) : alignof(double))
+    SpriteBody : SharedBody {
   int32_t phases;       // at least 1
   int32_t directions;   // at least 1
   int32_t rest_phases;  // shown while standing; never more than phases
@@ -30,6 +33,8 @@ struct alignas(alignof(PictureValue)) SpriteBody : SharedBody {
   }
   int64_t picture_count() const { return int64_t{phases} * directions; }
 };
+
+static_assert(sizeof(SpriteBody) % alignof(PictureValue) == 0);
 
 struct SpriteTraits {
   static SpriteBody* Empty();

@@ -70,9 +70,15 @@ std::optional<uint32_t> ProcessSpawner::Start(const std::vector<std::string>& ar
   // What this process wrote before must come out before what the child writes.
   std::fflush(nullptr);
   pid_t child = 0;
+#if defined(__EMSCRIPTEN__)
+  // The browser starts no processes: the start fails as for a missing program.
+  (void)child;
+  return std::nullopt;
+#else
   if (posix_spawnp(&child, argv[0], nullptr, attributes.get(), argv.data(), environ) != 0) {
     return std::nullopt;
   }
+#endif
   if (!wait) {
     detached_.push_back(child);
     return 0u;

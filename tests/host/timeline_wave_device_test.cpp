@@ -156,3 +156,41 @@ TEST_F(TimelineWaveDeviceTest, AnExtraSourceAddsBeforeClipping) {
 
 }  // namespace
 }  // namespace kolvo
+
+namespace kolvo {
+namespace {
+
+// A host that plays on a sound card of its own (the browser's) is handed
+// every stretch the time line lays, silence included, sample for sample as
+// the recording has it, whether or not a recording is made.
+TEST_F(TimelineWaveDeviceTest, TheSinkGetsWhatTheTimeLineLays) {
+  for (const bool recording : {true, false}) {
+    SCOPED_TRACE(recording ? "recording" : "not recording");
+    g_now = 0;
+    std::vector<int16_t> heard;
+    TimelineWaveDevice device(Now);
+    if (recording) {
+      ASSERT_TRUE(device.RecordTo(path_));
+    }
+    device.SetSink([&heard](const int16_t* frames, size_t count) {
+      for (size_t i = 0; i < 2 * count; ++i) heard.push_back(frames != nullptr ? frames[i] : 0);
+    });
+    g_now = 2;  // closed: silence
+    EXPECT_EQ(device.Position(), 0u);
+    ASSERT_TRUE(device.Open(kStereo16, sizeof kStereo16));
+    const std::vector<uint8_t> block = Frames({100, -100, 200, -200, 300, -300});
+    ASSERT_TRUE(device.Write(0, block.data(), block.size()));
+    g_now = 7;  // the block's three frames, then starved
+    EXPECT_TRUE(device.Done(0));
+    device.Close();
+    const std::vector<int16_t> expected{0, 0, 0, 0, 100, -100, 200, -200, 300, -300, 0, 0, 0, 0};
+    if (recording) {
+      device.FinishRecording();
+      EXPECT_EQ(ReadWav(path_), expected);
+    }
+    EXPECT_EQ(heard, expected);
+  }
+}
+
+}  // namespace
+}  // namespace kolvo

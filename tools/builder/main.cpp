@@ -15,6 +15,8 @@
 #include "tools/builder/output_file.h"
 #include "tools/builder/program_compiler.h"
 #include "tools/builder/source_writer.h"
+#include "tools/builder/web_page.h"
+#include "tools/builder/bounded_file.h"
 
 namespace {
 
@@ -23,6 +25,7 @@ constexpr int kExitUsage = 2;
 void Usage(std::ostream& out) {
   out << "usage: kolvo-build SOURCE.kls -c OUT.klv               write the program container\n"
          "       kolvo-build SOURCE.kls -o OUT [--runtime KOLVO]  write an executable\n"
+         "       kolvo-build --web PROGRAM -o PAGE.html           one web page that runs it\n"
          "       kolvo-build --dump FILE                          list a container or executable\n"
          "       kolvo-build --source PROGRAM -d DIR              write a program back as source\n"
          "       kolvo-build --list [WORD]                        the elements whose name holds WORD\n"
@@ -31,6 +34,12 @@ void Usage(std::ostream& out) {
          "  -c FILE            the container (.klv), which kolvo runs\n"
          "  -o FILE            an executable: a copy of the runtime with the container inside\n"
          "  --runtime KOLVO    the runtime to copy for -o (default: kolvo beside kolvo-build)\n"
+         "  --web              -o writes one self-contained HTML page with the browser\n"
+         "                     runtime and the program; PROGRAM is a source, a container\n"
+         "                     or an executable\n"
+         "  --web-runtime FILE the browser runtime page (default: KOLVO_WEB_RUNTIME, or\n"
+         "                     kolvo-web.html beside kolvo-build, in ../build-web/ or in\n"
+         "                     ../share/kolvo/; scripts/web_build.sh makes it)\n"
          "  --dump FILE        header, directory, trees and data of a container, a Kolvo\n"
          "                     executable or a Windows executable with a .klvprg section\n"
          "  --source PROGRAM   write DIR/NAME.kls in record form and its assets in\n"
@@ -55,6 +64,50 @@ void Usage(std::ostream& out) {
   std::exit(kExitUsage);
 }
 
+// kolvo-build --web: the program (compiled when it is a source) inside a
+// copy of the browser runtime's page.
+int WriteWebPage(const std::string& program, const std::string& page_out, std::string runtime) {
+  using namespace kolvo::builder;
+  if (runtime.empty()) runtime = FindWebRuntime();
+  if (runtime.empty()) {
+    std::cerr << "kolvo-build: no browser runtime (kolvo-web.html) was found; build it with "
+                 "scripts/web_build.sh, or name it with --web-runtime FILE or KOLVO_WEB_RUNTIME\n";
+    return 1;
+  }
+  std::vector<uint8_t> container;
+  std::string error;
+  const bool is_source = program.size() >= 4 && program.compare(program.size() - 4, 4, ".kls") == 0;
+  if (is_source) {
+    try {
+      container = CompileSourceFile(program);
+    } catch (const BuildError& e) {
+      std::cerr << e.DescribeAll() << "\n";
+      return 1;
+    } catch (const std::exception& e) {
+      std::cerr << program << ":1:1: " << e.what() << "\n";
+      return 1;
+    }
+  } else if (!ContainerOfProgramFile(program, &container, &error)) {
+    std::cerr << "kolvo-build: " << error << "\n";
+    return 1;
+  }
+  std::vector<uint8_t> runtime_bytes;
+  if (!ReadRegularFile(runtime, kRuntimeSizeCap, "runtimes", &runtime_bytes, &error)) {
+    std::cerr << "kolvo-build: cannot read the browser runtime '" << runtime << "': " << error << "\n";
+    return 1;
+  }
+  std::string page;
+  if (!MakeWebPage(std::string(runtime_bytes.begin(), runtime_bytes.end()), container, &page, &error)) {
+    std::cerr << "kolvo-build: '" << runtime << "': " << error << "\n";
+    return 1;
+  }
+  if (!WriteFileAtomically(page_out, std::vector<uint8_t>(page.begin(), page.end()), 0644, &error)) {
+    std::cerr << "kolvo-build: " << error << "\n";
+    return 1;
+  }
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -62,6 +115,8 @@ int main(int argc, char** argv) {
   std::vector<std::string> args(argv + 1, argv + argc);
   std::string source, container_out, executable_out, runtime, dump, program, directory;
   bool have_directory = false;
+  bool web = false;
+  std::string web_runtime;
   for (size_t i = 0; i < args.size(); ++i) {
     const std::string& a = args[i];
     auto value = [&](std::string* into) {
@@ -74,6 +129,10 @@ int main(int argc, char** argv) {
       value(&executable_out);
     } else if (a == "--runtime") {
       value(&runtime);
+    } else if (a == "--web") {
+      web = true;
+    } else if (a == "--web-runtime") {
+      value(&web_runtime);
     } else if (a == "--dump") {
       value(&dump);
     } else if (a == "--source") {
@@ -127,6 +186,10 @@ int main(int argc, char** argv) {
     return DumpFile(dump, std::cout, std::cerr) ? 0 : 1;
   }
   if (source.empty()) UsageError("no source file given");
+  if (web) {
+    if (executable_out.empty() || !container_out.empty()) UsageError("--web writes its page with -o PAGE.html only");
+    return WriteWebPage(source, executable_out, web_runtime);
+  }
   if (container_out.empty() && executable_out.empty()) UsageError("no output given: -c OUT.klv or -o OUT");
 
   std::vector<uint8_t> container;
