@@ -284,17 +284,7 @@ using namespace compiler_detail;
 // ---- the trees --------------------------------------------------------------------
 
 ProgramItem TreeSection::Item(int32_t index) const {
-  const uint8_t* p = records + static_cast<int64_t>(index) * kProgramItemBytes;
-  ProgramItem item;
-  item.flags = ReadU32(p);
-  item.ref_section = ReadI32(p + 4);
-  item.ref_index = ReadI32(p + 8);
-  item.data_section = ReadI32(p + 12);
-  item.data_index = ReadI32(p + 16);
-  item.icon_index = ReadI32(p + 20);
-  item.name_index = ReadI32(p + 24);
-  item.func_code = ReadI32(p + 28);
-  return item;
+  return DecodeProgramItem(records + static_cast<int64_t>(index) * kProgramItemBytes);
 }
 
 namespace {

@@ -13,6 +13,7 @@
 #include <cstdint>
 
 #include "base/code.h"
+#include "base/program_item.h"
 #include "values/text_value.h"
 #include "base/container.h"
 #include "base/func_codes.h"
@@ -21,23 +22,6 @@ namespace kolvo {
 
 // ---- the program trees ----------------------------------------------------
 
-// One 32-byte record of GLOBAL, LOCAL or PROGRAM, decoded.
-struct ProgramItem {
-  uint32_t flags = 0;
-  int32_t ref_section = 0;
-  int32_t ref_index = 0;
-  int32_t data_section = -1;
-  int32_t data_index = -1;
-  int32_t icon_index = -1;
-  int32_t name_index = -1;
-  int32_t func_code = 0;
-};
-constexpr int32_t kProgramItemBytes = 32;
-
-constexpr uint32_t kItemHasChildren = 0x01;
-constexpr uint32_t kItemHasNextSibling = 0x02;
-// Bit 4 or bit 7: the element is switched off.
-constexpr uint32_t kItemSwitchedOffMask = 0x90;
 
 // A use refers to a definition in GLOBAL (2) or LOCAL (3); 0 is a built-in.
 constexpr int32_t kRefBuiltIn = 0;

@@ -257,7 +257,7 @@ class Dumper {
         open.push_back(i);
       } else {
         uint32_t last = item.flags;
-        while (!(last & kItemHasNext) && !open.empty()) {
+        while (!(last & kItemHasNextSibling) && !open.empty()) {
           last = items[open.back()].flags;
           open.pop_back();
         }

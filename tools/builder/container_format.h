@@ -8,40 +8,13 @@
 
 #include "base/container.h"
 #include "base/little_endian.h"
+#include "base/program_item.h"
 
 namespace kolvo::builder {
 
-constexpr uint32_t kItemHasChildren = 0x01;
-constexpr uint32_t kItemHasNext = 0x02;
-constexpr uint32_t kItemSwitchedOff = 0x10;
-constexpr uint32_t kItemSwitchedOffMask = 0x90;
-
-struct ProgramItem {
-  uint32_t flags = 0;
-  int32_t ref_section = 0;
-  int32_t ref_index = 0;
-  int32_t data_section = -1;
-  int32_t data_index = -1;
-  int32_t icon_index = -1;
-  int32_t name_index = -1;
-  int32_t func_code = 0;
-};
-constexpr uint32_t kProgramItemSize = 32;
-
-// One stored record of GLOBAL, LOCAL or PROGRAM; the caller has checked that its
-// bytes are there.
-inline ProgramItem DecodeProgramItem(const uint8_t* p) {
-  ProgramItem item;
-  item.flags = ReadU32(p);
-  item.ref_section = ReadI32(p + 4);
-  item.ref_index = ReadI32(p + 8);
-  item.data_section = ReadI32(p + 12);
-  item.data_index = ReadI32(p + 16);
-  item.icon_index = ReadI32(p + 20);
-  item.name_index = ReadI32(p + 24);
-  item.func_code = ReadI32(p + 28);
-  return item;
-}
+// The tree records are the runtime's (base/program_item.h); the builder
+// counts their bytes unsigned.
+constexpr uint32_t kProgramItemSize = kProgramItemBytes;
 
 struct TextBlock {
   uint32_t language_id = 9;

@@ -468,9 +468,9 @@ class Assembler {
   static int Lay(std::vector<ProgramItem>& section, Node& node, bool has_next) {
     int index = static_cast<int>(section.size());
     ProgramItem item = node.item;
-    item.flags &= ~(kItemHasChildren | kItemHasNext);
+    item.flags &= ~(kItemHasChildren | kItemHasNextSibling);
     if (!node.children.empty()) item.flags |= kItemHasChildren;
-    if (has_next) item.flags |= kItemHasNext;
+    if (has_next) item.flags |= kItemHasNextSibling;
     section.push_back(item);
     if (node.index_out) *node.index_out = index;
     for (size_t i = 0; i < node.children.size(); ++i) Lay(section, node.children[i], i + 1 < node.children.size());

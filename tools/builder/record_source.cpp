@@ -398,8 +398,8 @@ class RecordParser {
   void Lay(const Item& item, bool root, bool has_next, SectionOut& s) {
     ProgramItem r = item.record;
     if (!root) {
-      if (r.flags & kItemHasNext) Fail({}, "flag 2 of an element below the top is written by its position");
-      if (has_next) r.flags |= kItemHasNext;
+      if (r.flags & kItemHasNextSibling) Fail({}, "flag 2 of an element below the top is written by its position");
+      if (has_next) r.flags |= kItemHasNextSibling;
     }
     if (!item.children.empty()) r.flags |= kItemHasChildren;
     PutU32(s.bytes, r.flags);

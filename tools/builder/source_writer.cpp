@@ -336,7 +336,7 @@ class Writer {
                   " promises a child or a sibling that the section does not hold");
         }
         Node child = ReadNode(n, at, depth + 1);
-        const bool more = child.item.flags & kItemHasNext;
+        const bool more = child.item.flags & kItemHasNextSibling;
         node.children.push_back(std::move(child));
         if (!more) break;
       }
@@ -415,7 +415,7 @@ class Writer {
     }
     if (item.icon_index != -1) attrs.push_back("icon " + std::to_string(item.icon_index));
     if (item.name_index != -1) attrs.push_back("name " + std::to_string(item.name_index));
-    const uint32_t structural = kItemHasChildren | kItemSwitchedOff | (root ? 0u : kItemHasNext);
+    const uint32_t structural = kItemHasChildren | kItemSwitchedOff | (root ? 0u : kItemHasNextSibling);
     const uint32_t extra = item.flags & ~structural;
     if (extra) attrs.push_back("flags " + std::to_string(extra));
     if (!attrs.empty()) {
