@@ -376,8 +376,14 @@ class Reader {
 
 bool LooksLikeRtf(std::string_view text) { return text.substr(0, 5) == "{\\rtf"; }
 
-std::string WriteRtf(const std::vector<RichRun>& runs, uint32_t code_page, std::string_view face,
-                     int32_t half_points) {
+std::string WriteRtf(const std::vector<RichRun>& all_runs, uint32_t code_page,
+                     std::string_view face, int32_t half_points) {
+  // A run without a character to show leaves nothing that reads back: its
+  // format alone would come back as no run at all.
+  std::vector<RichRun> runs;
+  for (const RichRun& run : all_runs) {
+    if (run.text.find_first_not_of('\r') != std::string::npos) runs.push_back(run);
+  }
   std::vector<std::string> faces{std::string(face)};
   std::vector<uint32_t> colours;
   for (const RichRun& run : runs) {
